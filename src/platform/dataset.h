@@ -1,0 +1,354 @@
+#pragma once
+// Datasets on SQLite: connections, tables, queries, SQL scripts, typed fields and data sources.
+//
+// A table object caches its rows (log tables are small) unless it is marked large: a large table
+// (the license tables, 1.5 million rows and more) is never read whole. It holds only its current
+// row, moves by keyset queries on its order, locates through the index, and counts with a count
+// query. Rows are identified by SQLite's rowid; every value is bound as a parameter.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace plat {
+
+class Dataset;
+class DataSource;
+
+// One SQLite database file.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    std::string database;  // file path; set before connect
+
+    // Opens the file (an absent file is created empty, as SQLite does); nothing when connected.
+    void connect();
+    // Closes every dataset of this connection, then the file.
+    void disconnect();
+    bool connected() const { return db_ != nullptr; }
+
+    // Runs one or more statements; raises DbError with SQLite's message.
+    void execute(const std::string& sql);
+
+    // Auto-commit (default on). Off: a transaction is kept open; commit() stores it and opens the next.
+    void setAutoCommit(bool on);
+    bool autoCommit() const { return autoCommit_; }
+    void commit();
+    void rollback();
+
+    sqlite3* handle() const;  // raises DbError when not connected
+
+    // Datasets register themselves so that disconnect closes them.
+    void attach(Dataset* ds);
+    void detach(Dataset* ds);
+
+private:
+    sqlite3* db_ = nullptr;
+    bool autoCommit_ = true;
+    std::vector<Dataset*> datasets_;
+};
+
+enum class FieldKind { Text, Memo, Boolean, DateTime, Int64 };
+
+// One column of a dataset's current row.
+class Field {
+public:
+    Field(Dataset& owner, std::string name, std::string column, FieldKind kind, int size, bool required);
+
+    const std::string& name() const { return name_; }         // object name, e.g. "memberscallsign"
+    const std::string& fieldName() const { return column_; }  // column name, e.g. "callsign"
+    FieldKind kind() const { return kind_; }
+    int size() const { return size_; }  // characters, text fields only (0 = unlimited)
+    bool required() const { return required_; }
+    Dataset& dataset() const { return owner_; }
+
+    bool isNull() const;
+    // Text as stored. A Boolean reads "TRUE" or "FALSE" (null: ""); a date-time its stored text.
+    std::string asString() const;
+    bool asBoolean() const;  // Boolean columns; a text column reads true for "TRUE"/"T"/"1"
+    std::int64_t asInt64() const;
+    std::optional<DateTime> asDateTime() const;
+
+    // Setting a value needs the dataset in edit or insert state (DbError otherwise); it marks the
+    // row modified and tells the data sources. Setting a Boolean from text accepts TRUE/FALSE/1/0.
+    void setAsString(const std::string& value);
+    void setAsBoolean(bool value);
+    void setAsInt64(std::int64_t value);
+    void setAsDateTime(const DateTime& value);
+    void clear();  // null
+
+private:
+    friend class Dataset;
+    Dataset& owner_;
+    std::string name_, column_;
+    FieldKind kind_;
+    int size_;
+    bool required_;
+    int index_ = -1;  // position in the row
+};
+
+enum class DsState { Inactive, Browse, Edit, Insert };
+
+// What data-aware controls hear from their data source.
+class DataLink {
+public:
+    virtual ~DataLink() = default;
+    virtual void activeChanged() {}
+    virtual void stateChanged() {}
+    // The current row changed (scroll, refresh, post, cancel, delete): field is null; a field's value
+    // changed: that field.
+    virtual void dataChanged(Field* field) { (void)field; }
+};
+
+// Connects controls to a dataset.
+class DataSource {
+public:
+    explicit DataSource(Dataset* ds = nullptr);
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+
+    void setDataSet(Dataset* ds);
+    Dataset* dataSet() const { return ds_; }
+    bool autoEdit = true;  // typing in a bound control puts the row into edit
+
+    std::function<void()> OnStateChange;
+    std::function<void(Field*)> OnDataChange;
+
+    void addLink(DataLink* link);
+    void removeLink(DataLink* link);
+
+    // For bound controls: put the row into edit when the user changes a value (auto-edit); answers
+    // whether the row is now editable.
+    bool edit();
+
+private:
+    friend class Dataset;
+    void notifyActive();
+    void notifyState();
+    void notifyData(Field* field);
+    Dataset* ds_ = nullptr;
+    std::vector<DataLink*> links_;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // the field value begins with the searched text
+};
+
+// Shared behaviour of tables and queries: a current row, navigation, editing, events.
+class Dataset {
+public:
+    using Event = std::function<void(Dataset&)>;
+
+    Dataset(Connection& conn, std::string name);
+    virtual ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    const std::string& name() const { return name_; }
+    Connection& connection() const { return conn_; }
+
+    // Events. A BeforePost handler may call cancel() to refuse the row: nothing is stored and no
+    // AfterPost runs.
+    Event BeforePost, AfterPost, AfterDelete, AfterEdit, AfterInsert, AfterScroll, AfterOpen, AfterCancel;
+
+    void open();
+    void close();
+    bool active() const { return state_ != DsState::Inactive; }
+    DsState state() const { return state_; }
+
+    // Moving first stores a pending modified row and drops an unmodified one.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty();
+    int recordCount();
+    int recNo();  // 1-based, 0 when empty
+
+    // Moves to the first row (in order) whose fields equal the values; answers whether one was found.
+    bool locate(const std::vector<std::string>& fields, const std::vector<std::string>& values,
+                LocateOptions opts = {});
+
+    void insert();  // a new row before the current one
+    void append();  // a new row at the end
+    void edit();
+    bool post();  // answers whether the row was stored (false: refused by BeforePost, or nothing pending)
+    void cancel();
+    void remove();   // delete the current row
+    void refresh();  // re-read, staying on the same row where it still exists
+    bool modified() const { return modified_; }
+
+    Field& fieldByName(const std::string& column);
+    Field* findField(const std::string& column);
+    const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
+
+    // Declares a persistent field; its object name is this dataset's name followed by the column.
+    Field& addField(const std::string& column, FieldKind kind, int size = 0, bool required = false);
+
+    // The stored values of the current row, for fields.
+    struct Row {
+        std::int64_t rowid = 0;
+        std::vector<std::optional<std::string>> values;
+    };
+
+protected:
+    friend class Field;
+    friend class DataSource;
+
+    // Back ends: cached rows (log tables), keyset (large tables), or a query's result.
+    virtual void doOpen() = 0;
+    virtual void doClose() = 0;
+    virtual void doFirst() = 0;
+    virtual void doLast() = 0;
+    virtual bool doNext() = 0;   // false at the end
+    virtual bool doPrior() = 0;  // false at the start
+    virtual int doRecordCount() = 0;
+    virtual int doRecNo() = 0;
+    virtual bool doLocate(const std::vector<Field*>& fields, const std::vector<std::string>& values,
+                          LocateOptions opts) = 0;
+    virtual void doStoreInsert(Row& row, bool atEnd) = 0;  // sets row.rowid
+    virtual void doStoreEdit(const Row& row) = 0;
+    virtual void doRemove() = 0;  // removes the current row, then stands on the next (or the last)
+    virtual void doRefresh() = 0;
+    virtual bool hasRow() const = 0;
+    virtual Row& currentRow() = 0;
+    virtual const Row* currentRowIfAny() const = 0;
+    virtual void placePending(bool atEnd) = 0;  // makes room for a new row in the cursor
+    virtual void dropPending() = 0;             // takes an unstored new row out again
+
+    void checkActive() const;
+    void checkBrowseMode();  // post a modified pending row, cancel an unmodified one
+    void setState(DsState s);
+    void rowMoved();  // AfterScroll and data sources
+    void fieldChanged(Field& f);
+    void checkRequired();
+    void setEofBof(bool eof, bool bof) { eof_ = eof; bof_ = bof; }
+
+    const Row& valuesForRead() const;
+    Row& valuesForWrite();
+
+    Connection& conn_;
+    std::string name_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<DataSource*> sources_;
+    DsState state_ = DsState::Inactive;
+    bool modified_ = false;
+    bool eof_ = true, bof_ = true;
+    Row editBuffer_;    // the row being edited or inserted
+    Row savedRow_;      // the stored values while editing, for cancel
+    bool insertAtEnd_ = false;
+};
+
+// A table of the database.
+class Table : public Dataset {
+public:
+    Table(Connection& conn, std::string objectName, std::string tableName);
+    ~Table() override;
+
+    const std::string& tableName() const { return table_; }
+
+    // Order as "column Asc" or "column Desc", several separated by ",".
+    void setSortedFields(const std::string& order);
+    // Large tables are never read whole (see the top of this file).
+    void setLarge(bool large) { large_ = large; }
+    bool large() const { return large_; }
+
+    // Detail of a master: holds only the rows whose linked fields equal the master's fields, and
+    // follows the master's current row. Fields are separated by ";". A new detail row takes the
+    // master's values into its linked fields.
+    void setMaster(DataSource* master, const std::string& masterFields, const std::string& linkedFields);
+
+    // Called by the master data source's dataset when its current row or its values changed.
+    void masterChanged();
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    void doFirst() override;
+    void doLast() override;
+    bool doNext() override;
+    bool doPrior() override;
+    int doRecordCount() override;
+    int doRecNo() override;
+    bool doLocate(const std::vector<Field*>& fields, const std::vector<std::string>& values,
+                  LocateOptions opts) override;
+    void doStoreInsert(Row& row, bool atEnd) override;
+    void doStoreEdit(const Row& row) override;
+    void doRemove() override;
+    void doRefresh() override;
+    bool hasRow() const override;
+    Row& currentRow() override;
+    const Row* currentRowIfAny() const override;
+    void placePending(bool atEnd) override;
+    void dropPending() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    std::string table_;
+    bool large_ = false;
+};
+
+// A SELECT (or any statement) on a connection. Fields come from the result columns, as text.
+// A result of a million rows stays cheap to count and to walk: rows are read as the cursor moves.
+class Query : public Dataset {
+public:
+    Query(Connection& conn, std::string name);
+    ~Query() override;
+
+    std::string sql;
+    void execSQL();  // runs sql as a statement that returns no rows
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    void doFirst() override;
+    void doLast() override;
+    bool doNext() override;
+    bool doPrior() override;
+    int doRecordCount() override;
+    int doRecNo() override;
+    bool doLocate(const std::vector<Field*>& fields, const std::vector<std::string>& values,
+                  LocateOptions opts) override;
+    void doStoreInsert(Row& row, bool atEnd) override;
+    void doStoreEdit(const Row& row) override;
+    void doRemove() override;
+    void doRefresh() override;
+    bool hasRow() const override;
+    Row& currentRow() override;
+    const Row* currentRowIfAny() const override;
+    void placePending(bool atEnd) override;
+    void dropPending() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// Runs a script of statements separated by a delimiter.
+class SqlScript {
+public:
+    explicit SqlScript(Connection& conn) : conn_(conn) {}
+    std::string script;
+    char delimiter = ';';
+    void execute();
+
+private:
+    Connection& conn_;
+};
+
+}  // namespace plat

@@ -1,0 +1,42 @@
+#include "support/env.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "corvane-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+RecordingSink::RecordingSink() : previous_(plat::CurrentMessageSink()) { plat::SetMessageSink(this); }
+RecordingSink::~RecordingSink() { plat::SetMessageSink(previous_); }
+
+fs::path TemplateDir() { return CORVANE_TEMPLATE_DIR; }
+fs::path Fixture(const std::string& name) { return fs::path(CORVANE_SOURCE_DIR) / "tests" / "fixtures" / name; }
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + p.string());
+    out << bytes;
+}
+
+}  // namespace testsupport
