@@ -1,0 +1,77 @@
+#include "ulsgen.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace bench {
+
+namespace {
+const char* const Cities[] = {"BOISE", "NAMPA", "SPOKANE", "RENO", "FRESNO", "OGDEN", "TACOMA", "EUGENE"};
+const char* const States[] = {"ID", "ID", "WA", "NV", "CA", "UT", "WA", "OR"};
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+// The 27 column values of licensee i.
+std::vector<std::string> Licensee(std::uint32_t i) {
+    const std::string n = std::to_string(i);
+    const std::string last = "LAST" + n, first = "FIRST" + std::to_string(i % 997);
+    return {"EN", n, "000" + n, "", SyntheticCall(i), "L", "L" + n, last + ", " + first, first, "Q", last, "",
+            "2085550100", "", "", n + " MAIN ST", Cities[i % 8], States[i % 8], "83701", "", "", "000",
+            "00" + n, i % 10 ? "A" : "E", "HA", "01/02/2020", "01/02/2030"};
+}
+}  // namespace
+
+std::string SyntheticCall(std::uint32_t i) {
+    // letter, digit, then up to four letters: 26 * 10 * 26^4 > 118 million distinct calls
+    std::string call(1, char('A' + i % 26));
+    i /= 26;
+    call += char('0' + i % 10);
+    i /= 10;
+    do {
+        call += char('A' + i % 26);
+        i /= 26;
+    } while (i);
+    return call;
+}
+
+void FillLicenseTable(const std::string& dbFile, const std::string& table, std::uint32_t rows) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open(dbFile.c_str(), &db), db, "open");
+    check(sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;", nullptr, nullptr, nullptr),
+          db, "begin");
+    std::string sql = "INSERT INTO " + table + " VALUES (?";
+    for (int c = 1; c < 27; ++c) sql += ",?";
+    sql += ")";
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const auto values = Licensee(i);
+        for (int c = 0; c < 27; ++c)
+            sqlite3_bind_text(st, c + 1, values[c].c_str(), int(values[c].size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(st), db, "insert");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+void WriteUlsFiles(const std::string& folder, std::uint32_t rows) {
+    std::ofstream en(folder + "/EN.dat", std::ios::binary), hd(folder + "/HD.dat", std::ios::binary);
+    if (!en || !hd) throw std::runtime_error("cannot write ULS files in " + folder);
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const auto v = Licensee(i);
+        for (int c = 0; c < 23; ++c) en << v[c] << '|';
+        en << "\r\n";
+        hd << "HD|" << v[1] << '|' << v[2] << "||" << v[4] << '|' << v[23] << '|' << v[24] << '|' << v[25] << '|'
+           << v[26] << "|||\r\n";
+    }
+}
+
+}  // namespace bench

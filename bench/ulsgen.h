@@ -1,0 +1,19 @@
+#pragma once
+// Synthetic national-size license data for the benchmarks.
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+// The call sign of synthetic licensee number i: unique, upper case, 4 to 7 characters.
+std::string SyntheticCall(std::uint32_t i);
+
+// Fills table GEN or HEN of an existing license database (made from the template) with `rows`
+// synthetic licensees, in one transaction through one prepared statement.
+void FillLicenseTable(const std::string& dbFile, const std::string& table, std::uint32_t rows);
+
+// Writes ULS record files EN.dat and HD.dat of `rows` licensees into `folder` (line i of each file
+// belongs to the same licensee).
+void WriteUlsFiles(const std::string& folder, std::uint32_t rows);
+
+}  // namespace bench

@@ -1,0 +1,166 @@
+#include "core/data.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/globals.h"
+#include "platform/errors.h"
+
+namespace fs = std::filesystem;
+using plat::FieldKind;
+
+Tdm* dm = nullptr;
+
+const LicenseColumn LicenseColumns[27] = {
+    {"dbtype", 2},   {"sysid", 9},   {"uls", 14},   {"ebf", 30},       {"callsign", 10}, {"entity_type", 2},
+    {"licenseid", 9}, {"name", 200}, {"first", 20}, {"mi", 1},         {"last", 20},     {"suffix", 3},
+    {"phone", 10},   {"fax", 10},    {"email", 50}, {"address", 60},   {"city", 20},     {"state", 2},
+    {"zip", 9},      {"po", 20},     {"attn", 35},  {"sgin", 3},       {"frn", 10},      {"status", 1},
+    {"code", 2},     {"issued", 10}, {"expires", 10}};
+
+namespace {
+
+// Copies a template over the target; like the original copy, the outcome is not checked: a missing
+// template shows up when the tables are opened.
+void copyTemplate(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace
+
+Tdm::Tdm() {
+    declareFields();
+    DataModuleCreate();
+}
+
+Tdm::~Tdm() {
+    ndb.disconnect();
+    feds.disconnect();
+}
+
+void Tdm::declareFields() {
+    members.setSortedFields("callsign Asc");
+    memberscallsign = &members.addField("callsign", FieldKind::Text, 15, true);
+    membersName = &members.addField("Name", FieldKind::Text, 50);
+    memberslocation = &members.addField("location", FieldKind::Text, 50);
+    memberscurrent = &members.addField("current", FieldKind::Text, 5);
+    membersphone = &members.addField("phone", FieldKind::Text, 12);
+    membershandle = &members.addField("handle", FieldKind::Text, 50);
+    membersmod = &members.addField("mod", FieldKind::DateTime);
+    membersarrl = &members.addField("arrl", FieldKind::Text, 4);
+    membersid = &members.addField("id", FieldKind::Int64);
+    membersType = &members.addField("Type", FieldKind::Text, 6);
+
+    nets.setSortedFields("name Asc");
+    netsname = &nets.addField("name", FieldKind::Text, 100, true);
+    netsSced = &nets.addField("Sced", FieldKind::Text, 255, true);
+    netspurp = &nets.addField("purp", FieldKind::Text, 1000, true);
+    netsscript = &nets.addField("script", FieldKind::Memo);
+    netscontroller = &nets.addField("controller", FieldKind::Text, 60);
+    netsservtyp = &nets.addField("servtyp", FieldKind::Text, 5);
+    nets.BeforePost = [this](plat::Dataset&) { netsBeforePost(); };
+
+    sess.setSortedFields("mod Desc");
+    sesssession = &sess.addField("session", FieldKind::Text, 20, true);
+    sessdate = &sess.addField("date", FieldKind::Text, 10);
+    sessstime = &sess.addField("stime", FieldKind::Text, 8);
+    sessetime = &sess.addField("etime", FieldKind::Text, 8);
+    sesscontrol = &sess.addField("control", FieldKind::Text, 50);
+    sessnetname = &sess.addField("netname", FieldKind::Text, 100);
+    sessmod = &sess.addField("mod", FieldKind::DateTime);
+    sessservtyp = &sess.addField("servtyp", FieldKind::Text, 5);
+
+    checkinscallsign = &checkins.addField("callsign", FieldKind::Text, 15, true);
+    checkinsname = &checkins.addField("name", FieldKind::Text, 50);
+    checkinslocation = &checkins.addField("location", FieldKind::Text, 50);
+    checkinsdate = &checkins.addField("date", FieldKind::Text, 10, true);
+    checkinsmember = &checkins.addField("member", FieldKind::Boolean);
+    checkinssession = &checkins.addField("session", FieldKind::Text, 20, true);
+    checkinschkonly = &checkins.addField("chkonly", FieldKind::Boolean);
+    checkinstraffic = &checkins.addField("traffic", FieldKind::Boolean);
+    checkinsseq = &checkins.addField("seq", FieldKind::DateTime, 0, true);
+    checkinstype = &checkins.addField("type", FieldKind::Text, 6);
+    checkins.setMaster(&sessrc, "session;date", "session;date");
+
+    for (plat::Table* t : {&gen, &hen}) {
+        t->setSortedFields("callsign Asc");
+        t->setLarge(true);
+        for (const LicenseColumn& c : LicenseColumns)
+            t->addField(c.name, FieldKind::Text, c.width, std::string(c.name) == "callsign");
+    }
+
+    compress.script = "vacuum;";
+    compress.delimiter = ';';
+}
+
+void Tdm::DataModuleCreate() { preparedb(); }
+
+void Tdm::preparedb() {
+    ndb.disconnect();
+    feds.disconnect();
+
+    std::error_code ec;
+    if (!fs::exists(datadir, ec)) {
+        fs::create_directory(datadir, ec);
+        if (ec) throw plat::IoError(datadir, ec.message());
+    }
+
+    const std::string netdb = datadir + "net.db";
+    if (!fs::exists(netdb, ec)) copyTemplate(progdir + "net.db1", netdb);
+    if (fs::exists(netdb, ec) && fs::file_size(netdb, ec) == 0) copyTemplate(progdir + "net.db1", netdb);
+    if (!fs::exists(datadir + "fcc.db", ec)) copyfcc();
+
+    opendb();
+}
+
+void Tdm::copyfcc() { copyTemplate(progdir + "fcc.db1", datadir + "fcc.db"); }
+
+void Tdm::opendb() {
+    ndb.database = datadir + "net.db";
+    ndb.connect();
+    feds.database = datadir + "fcc.db";
+    feds.setAutoCommit(true);
+    openfcc();
+    try {
+        for (plat::Table* t : {&sess, &checkins, &members, &nets}) t->open();
+    } catch (const plat::Error& openError) {
+        try {
+            migratedb();
+        } catch (const plat::Error& migrationError) {
+            // The migration's own failure says little on a damaged file; name the first one as well.
+            throw plat::DbError(std::string(migrationError.what()) + " (opening the log tables: " +
+                                openError.what() + ")");
+        }
+    }
+}
+
+void Tdm::closedb() {
+    ndb.disconnect();
+    feds.disconnect();
+}
+
+void Tdm::openfcc() {
+    feds.connect();
+    static const char* const pragmas[][2] = {{"journal_mode", "Delete"},
+                                             {"synchronous", "Full"},
+                                             {"cache_size", "10000"},
+                                             {"locking_mode", "Normal"},
+                                             {"temp_store", "Default"}};
+    for (const auto& p : pragmas) feds.execute(std::string("PRAGMA ") + p[0] + " = " + p[1] + ";");
+    gen.open();
+    hen.open();
+}
+
+void Tdm::closefcc() { feds.disconnect(); }
+
+void Tdm::migratedb() {
+    ndb.execute("alter table checkin add column type varchar(6);");
+    ndb.execute("alter table members add column type varchar(6);");
+    closedb();
+    ndb.connect();
+    ndb.execute("UPDATE checkin SET type = 'GMRS';");
+    ndb.execute("UPDATE members SET type = 'GMRS';");
+    ndb.disconnect();
+    opendb();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The data module: both database connections, the log and license tables, and their data sources.
+#include <string>
+
+#include "platform/dataset.h"
+
+class Tdm {
+public:
+    // Creating the data module puts the database files in place and opens everything (preparedb).
+    // An error leaves the constructor; the caller reports it and goes on with the tables closed.
+    Tdm();
+    ~Tdm();
+    Tdm(const Tdm&) = delete;
+    Tdm& operator=(const Tdm&) = delete;
+
+    void DataModuleCreate();
+    void preparedb();
+    void copyfcc();
+    void opendb();
+    void closedb();
+    void openfcc();
+    void closefcc();
+    void migratedb();
+
+    plat::Connection ndb;   // net.db
+    plat::Connection feds;  // fcc.db
+
+    plat::Table members{ndb, "members", "members"};
+    plat::Table nets{ndb, "nets", "nets"};
+    plat::Table sess{ndb, "sess", "sessions"};
+    plat::Table checkins{ndb, "checkins", "checkin"};
+    plat::Table gen{feds, "gen", "GEN"};
+    plat::Table hen{feds, "hen", "HEN"};
+    plat::Query sqlcall{feds, "sqlcall"};
+    plat::SqlScript compress{feds};
+
+    plat::DataSource memsrc{&members};
+    plat::DataSource netsrc{&nets};
+    plat::DataSource sessrc{&sess};
+    plat::DataSource chksrc{&checkins};
+
+    // Persistent fields of the log tables.
+    plat::Field *memberscallsign, *membersName, *memberslocation, *memberscurrent, *membersphone,
+        *membershandle, *membersmod, *membersarrl, *membersid, *membersType;
+    plat::Field *netsname, *netsSced, *netspurp, *netsscript, *netscontroller, *netsservtyp;
+    plat::Field *sesssession, *sessdate, *sessstime, *sessetime, *sesscontrol, *sessnetname, *sessmod,
+        *sessservtyp;
+    plat::Field *checkinscallsign, *checkinsname, *checkinslocation, *checkinsdate, *checkinsmember,
+        *checkinssession, *checkinschkonly, *checkinstraffic, *checkinsseq, *checkinstype;
+
+    // The license tables (gen/hen) carry one field per column, reached by column name
+    // (gen.fieldByName("callsign") is the field object "gencallsign").
+
+    // The nets table has no row rule of its own.
+    void netsBeforePost() {}
+
+private:
+    void declareFields();
+};
+
+extern Tdm* dm;
+
+// The 27 columns of the license tables GEN and HEN, in their stored order, with their widths.
+struct LicenseColumn {
+    const char* name;
+    int width;
+};
+extern const LicenseColumn LicenseColumns[27];

@@ -1,0 +1,144 @@
+#include "core/data.h"
+
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "platform/errors.h"
+#include "support/folders.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string Column(plat::Table& t, const char* column) { return t.fieldByName(column).asString(); }
+
+void AddSession(Tdm& d, const std::string& id, const std::string& date, const std::string& mod) {
+    d.sess.append();
+    d.sesssession->setAsString(id);
+    d.sessdate->setAsString(date);
+    d.sessmod->setAsDateTime(*plat::DateTime::fromDbText(mod));
+    d.sess.post();
+}
+
+void AddCheckin(Tdm& d, const std::string& call) {
+    d.checkins.append();
+    d.checkinscallsign->setAsString(call);
+    d.checkinsseq->setAsDateTime(plat::Now());
+    d.checkins.post();
+}
+
+}  // namespace
+
+TEST(DataModule, FirstStartCopiesTemplatesAndOpensEverything) {
+    ProgramFolders folders;
+    Tdm d;
+    EXPECT_TRUE(fs::exists(folders.data() + "net.db"));
+    EXPECT_TRUE(fs::exists(folders.data() + "fcc.db"));
+    for (plat::Dataset* t : {static_cast<plat::Dataset*>(&d.members), static_cast<plat::Dataset*>(&d.nets),
+                             static_cast<plat::Dataset*>(&d.sess), static_cast<plat::Dataset*>(&d.checkins),
+                             static_cast<plat::Dataset*>(&d.gen), static_cast<plat::Dataset*>(&d.hen)})
+        EXPECT_TRUE(t->active()) << t->name();
+    EXPECT_EQ(d.gen.fieldByName("callsign").name(), "gencallsign");
+    EXPECT_EQ(d.hen.fields().size(), 27u);
+}
+
+TEST(DataModule, SessionsNewestFirstAndCheckinsFollowTheShownSession) {
+    ProgramFolders folders;
+    Tdm d;
+    AddSession(d, "OLD1", "01/02/2026", "2026-01-02 19:00:00.000");
+    AddCheckin(d, "WQAA111");
+    AddSession(d, "NEW1", "02/03/2026", "2026-02-03 19:00:00.000");
+    AddCheckin(d, "WQBB222");
+    AddCheckin(d, "WQCC333");
+    // A row of another date with the same id belongs to no shown session.
+    d.ndb.execute("INSERT INTO checkin (callsign, date, session, seq) VALUES ('X', '09/09/2026', 'NEW1', 'x');");
+
+    d.closedb();
+    d.opendb();
+    EXPECT_EQ(Column(d.sess, "session"), "NEW1");
+    EXPECT_EQ(d.checkins.recordCount(), 2);
+    d.checkins.first();
+    EXPECT_EQ(Column(d.checkins, "session"), "NEW1");
+    EXPECT_EQ(Column(d.checkins, "date"), "02/03/2026");
+
+    d.sess.next();
+    EXPECT_EQ(Column(d.sess, "session"), "OLD1");
+    ASSERT_EQ(d.checkins.recordCount(), 1);
+    EXPECT_EQ(Column(d.checkins, "callsign"), "WQAA111");
+}
+
+TEST(DataModule, EmptyLogDatabaseIsReplacedButEmptyLicenseDatabaseIsNot) {
+    ProgramFolders folders;
+    fs::create_directory(folders.data());
+    WriteFile(folders.data() + "net.db", "");
+    {
+        Tdm d;
+        EXPECT_TRUE(d.members.active());
+    }
+    WriteFile(folders.data() + "fcc.db", "");
+    EXPECT_THROW(Tdm(), plat::DbError);
+    EXPECT_EQ(fs::file_size(folders.data() + "fcc.db"), 0u);
+}
+
+TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {
+    ProgramFolders folders;
+    fs::create_directory(folders.data());
+    MakeDatabase(folders.data() + "net.db", "net-earlier.sql");
+    Tdm d;
+    ASSERT_TRUE(d.checkins.active());
+    ASSERT_EQ(d.members.recordCount(), 2);
+    for (d.members.first(); !d.members.eof(); d.members.next()) EXPECT_EQ(d.membersType->asString(), "GMRS");
+    EXPECT_EQ(Column(d.sess, "session"), "A1B2");
+    ASSERT_EQ(d.checkins.recordCount(), 1);
+    EXPECT_EQ(d.checkinstype->asString(), "GMRS");
+    EXPECT_EQ(d.checkinsmember->asString(), "TRUE");
+}
+
+TEST(DataModule, DamagedLogDatabaseIsReportedAndKept) {
+    ProgramFolders folders;
+    fs::create_directory(folders.data());
+    const std::string garbage(4096, 'x');
+    WriteFile(folders.data() + "net.db", garbage);
+    EXPECT_THROW(Tdm(), plat::Error);
+    EXPECT_EQ(ReadFile(folders.data() + "net.db"), garbage);
+}
+
+TEST(DataModule, MissingTemplatesAndUncreatableDataFolderFail) {
+    {
+        ProgramFolders folders(false);
+        EXPECT_THROW(Tdm(), plat::Error);
+    }
+    ProgramFolders folders;
+    datadir = folders.root.str() + "/no/such/parent/Corvane/";
+    try {
+        Tdm d;
+        FAIL() << "no error";
+    } catch (const plat::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("no/such/parent/Corvane"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DataModule, AwkwardTextsRoundTrip) {
+    ProgramFolders folders;
+    const std::string awkward = "O'Brien \"*?%\" caf\xc3\xa9 \xff\x80";
+    {
+        Tdm d;
+        d.nets.append();
+        d.netsname->setAsString(awkward);
+        d.netsSced->setAsString("Mondays");
+        d.netspurp->setAsString(awkward);
+        d.netsscript->setAsString(std::string(5000, 's') + awkward);
+        d.nets.post();
+    }
+    Tdm d;
+    ASSERT_TRUE(d.nets.locate({"name"}, {awkward}));
+    EXPECT_EQ(d.netspurp->asString(), awkward);
+    EXPECT_EQ(d.netsscript->asString(), std::string(5000, 's') + awkward);
+}
+
+TEST(DataModule, CompressRunsOnTheLicenseDatabase) {
+    ProgramFolders folders;
+    Tdm d;
+    EXPECT_NO_THROW(d.compress.execute());
+    EXPECT_TRUE(d.gen.active());
+}
