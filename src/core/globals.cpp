@@ -70,14 +70,11 @@ void EnsureFolder(const std::string& name) {
 long ReadRecord(const std::string& path, TCfgRec& rec) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return -1;
-    unsigned char buf[sizeof(TCfgRec)];
-    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    rec = TCfgRec{};
+    const std::size_t n = std::fread(&rec, 1, sizeof rec, f);
     const bool failed = std::ferror(f);
     std::fclose(f);
-    if (failed) return -1;
-    rec = TCfgRec{};
-    std::memcpy(&rec, buf, n);
-    return static_cast<long>(n);
+    return failed ? -1 : static_cast<long>(n);
 }
 
 // Written beside the old file and renamed over it, so a failed write keeps the previous record.
@@ -113,13 +110,14 @@ void InitFolders(const std::string& exeFolder) {
 
 void LoadConfig() {
     const std::string path = CfgPath();
-    TCfgRec rec = cfg;
+    TCfgRec rec;
     const long n = ReadRecord(path, rec);
     if (n >= static_cast<long>(TOldCfgRecSize)) {
         // A record of the earlier layout ends before defmode, which the read left at 0 (GMRS).
         cfg = rec;
         nodbdir = cfg.dbdir.str().empty();
     } else {
+        // Missing, unreadable or too short for either layout: the bytes read stay, the folders start over.
         if (n >= 0) cfg = rec;
         std::error_code ec;
         fs::remove(path, ec);
