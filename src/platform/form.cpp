@@ -1,0 +1,153 @@
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/qtext.h"
+
+namespace plat {
+
+namespace {
+std::optional<int> exitCode;
+bool applicationRunning = false;
+std::vector<QEventLoop*> modalLoops;
+}  // namespace
+
+Form::Form(const std::string& caption, int width, int height) : QWidget(nullptr, Qt::Window) {
+    setCaption(caption);
+    setFixedSize(width, height);
+}
+
+Form::~Form() {
+    if (loop_) loop_->exit();
+}
+
+void Form::setCaption(const std::string& caption) { setWindowTitle(toQ(caption)); }
+std::string Form::caption() const { return fromQ(windowTitle()); }
+
+void Form::HideBorderIcons() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+void Form::centreOnScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void Form::Show() {
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    centreOnScreen();
+    show();
+    activateWindow();
+}
+
+int Form::ShowModal() {
+    if (isVisible()) throw Error("Cannot make a visible window modal");
+    if (exitCode) return mrCancel;
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    modalLoops.push_back(&loop);
+    Show();
+    // FormShow may already have closed the window.
+    if (isVisible() && !exitCode) loop.exec(QEventLoop::DialogExec);
+    std::erase(modalLoops, &loop);
+    loop_ = nullptr;
+    hide();  // still showing only when ExitProgram ended the loop
+    setWindowModality(Qt::NonModal);
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    return modalResult_;
+}
+
+void Form::Close() {
+    if (isVisible()) close();
+}
+
+void Form::setModalResult(int result) {
+    modalResult_ = result;
+    if (loop_ && result != mrNone) close();
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) Guard([this] { FormShow(); });
+}
+
+void Form::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (loop_ && !event->spontaneous()) loop_->exit();
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    bool allow = true;
+    Guard([&] { FormClose(allow); });
+    if (!allow) {
+        modalResult_ = mrNone;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (mainForm_ && applicationRunning) QCoreApplication::exit(exitCode.value_or(0));
+}
+
+bool Form::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Guard([this] { FormActivate(); });
+    return QWidget::event(event);
+}
+
+int RunApplication(Form& mainForm) {
+    if (exitCode) return *exitCode;
+    QApplication::setQuitOnLastWindowClosed(false);
+    mainForm.mainForm_ = true;
+    QTimer::singleShot(0, &mainForm, [&mainForm] { mainForm.Show(); });
+    applicationRunning = true;
+    const int rc = QApplication::exec();
+    applicationRunning = false;
+    mainForm.mainForm_ = false;
+    return exitCode.value_or(rc);
+}
+
+void ExitProgram(int code) {
+    exitCode = code;
+    for (QEventLoop* loop : modalLoops) loop->exit();
+    if (applicationRunning) QCoreApplication::exit(code);
+}
+
+std::optional<int> ExitRequested() { return exitCode; }
+void ClearExitRequest() { exitCode.reset(); }
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(p);
+}
+
+void SetBold(QWidget* widget, int pixelHeight) {
+    QFont f = widget->font();
+    f.setBold(true);
+    if (pixelHeight > 0) f.setPixelSize(pixelHeight);
+    widget->setFont(f);
+}
+
+}  // namespace plat
