@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "core/globals.h"
+#include "platform/errors.h"
+#include "support/env.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string Bytes(const TCfgRec& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
+
+TCfgRec FromBytes(const std::string& bytes) {
+    TCfgRec r;
+    std::memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+    return r;
+}
+
+// Sets an environment variable for the life of the object and puts the earlier value back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A fresh data folder under a temporary LOCALAPPDATA and the shared state as at program start.
+class Config : public testing::Test {
+protected:
+    Config() : local_("LOCALAPPDATA", tmp.str().c_str()) {
+        InitFolders((tmp.path() / "bin").string());
+        fs::create_directory(datadir);
+        cfg = TCfgRec{};
+        exportdir.clear();
+        nodbdir = false;
+        gmrsmode = false;
+        dlgresult = 0;
+    }
+
+    std::string CfgFile() const { return datadir + "net.cfg"; }
+
+    // A complete record whose folders lie in the temporary folder.
+    TCfgRec Stored() const {
+        TCfgRec r;
+        r.orgname.set("Valley Net Club");
+        r.orgaddr.set("1 Main St");
+        r.orgcity.set("Springfield");
+        r.orgstate.set("OR");
+        r.orgzip.set("97477");
+        r.orgphone.set("555-0100");
+        r.orgcontact.set("Pat Doe");
+        r.prnname.set("Office Printer");
+        r.dbdir.set(tmp.str() + "/db");
+        r.expdir.set(tmp.str() + "/exp/");
+        r.spare = 1;
+        r.dldir.set(tmp.str() + "/dl/");
+        return r;
+    }
+
+    TempDir tmp;
+
+private:
+    EnvVar local_;
+};
+
+}  // namespace
+
+TEST(CfgText, CutsAt255BytesAndClearsTheTail) {
+    TCfgText t;
+    t.set(std::string(300, 'x'));
+    EXPECT_EQ(t.len, 255);
+    EXPECT_EQ(t.str(), std::string(255, 'x'));
+    t.set("ab");
+    EXPECT_EQ(t.str(), "ab");
+    EXPECT_EQ(t.data[2], '\0');  // nothing of the longer text is left to be written
+}
+
+TEST(InitFolders, DataFolderFromLocalAppDataElseTheUserLocalShare) {
+    TempDir home;
+    {
+        EnvVar local("LOCALAPPDATA", "/x/appdata");
+        InitFolders("/opt/corvane/");
+        EXPECT_EQ(pathsep, "/");
+        EXPECT_EQ(datadir, "/x/appdata/Corvane/");
+        EXPECT_EQ(progdir, "/opt/corvane/");
+    }
+    EnvVar local("LOCALAPPDATA", nullptr);
+    EnvVar h("HOME", home.str().c_str());
+    InitFolders("/opt/corvane");
+    EXPECT_EQ(datadir, home.str() + "/.local/share/Corvane/");
+    EXPECT_EQ(progdir, "/opt/corvane/");
+    EXPECT_FALSE(fs::exists(home.path() / ".local"));  // creates nothing
+}
+
+TEST_F(Config, FirstStartWritesTheDefaultsAndMakesTheFolders) {
+    LoadConfig();
+    EXPECT_EQ(cfg.dbdir.str(), datadir);
+    EXPECT_EQ(cfg.expdir.str(), datadir + "export/");
+    EXPECT_EQ(cfg.dldir.str(), datadir + "download/");
+    for (const char* sub : {"export", "download", "download/gmrs", "download/ham"})
+        EXPECT_TRUE(fs::is_directory(datadir + sub)) << sub;
+    const std::string file = ReadFile(CfgFile());
+    ASSERT_EQ(file.size(), 2818u);
+    EXPECT_EQ(file, Bytes(cfg));
+    EXPECT_EQ(file[2817], 0);
+    EXPECT_TRUE(nodbdir);
+    EXPECT_TRUE(gmrsmode);
+    EXPECT_EQ(dlgresult, 1);
+    EXPECT_EQ(exportdir, cfg.expdir.str());
+    EXPECT_FALSE(fs::exists(CfgFile() + ".tmp"));
+}
+
+TEST_F(Config, CurrentRecordIsLoadedAsStored) {
+    TCfgRec stored = Stored();
+    stored.defmode = 1;
+    WriteFile(CfgFile(), Bytes(stored));
+    LoadConfig();
+    EXPECT_EQ(Bytes(cfg), Bytes(stored));
+    EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
+    EXPECT_FALSE(nodbdir);
+    EXPECT_FALSE(gmrsmode);
+    EXPECT_EQ(exportdir, tmp.str() + "/exp/");
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "dl" / "gmrs"));
+}
+
+TEST_F(Config, AnyDefmodeButZeroIsHam) {
+    for (const std::uint8_t mode : {0, 1, 2, 255}) {
+        TCfgRec stored = Stored();
+        stored.defmode = mode;
+        WriteFile(CfgFile(), Bytes(stored));
+        LoadConfig();
+        EXPECT_EQ(gmrsmode, mode == 0) << int(mode);
+        EXPECT_EQ(cfg.defmode, mode);
+    }
+}
+
+TEST_F(Config, EarlierLayoutIsConvertedAndWrittenBackInFull) {
+    for (const bool withDbdir : {true, false}) {
+        SCOPED_TRACE(withDbdir);
+        TCfgRec stored = Stored();
+        if (!withDbdir) stored.dbdir.set("");
+        WriteFile(CfgFile(), Bytes(stored).substr(0, TOldCfgRecSize));
+        cfg.defmode = 1;  // left from an earlier load: the conversion must not keep it
+        LoadConfig();
+        stored.defmode = 0;
+        EXPECT_EQ(Bytes(cfg), Bytes(stored));
+        EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
+        EXPECT_EQ(nodbdir, !withDbdir);
+        EXPECT_TRUE(gmrsmode);
+    }
+}
+
+TEST_F(Config, LongerFileKeepsItsFirstRecordOnly) {
+    TCfgRec stored = Stored();
+    stored.defmode = 1;
+    WriteFile(CfgFile(), Bytes(stored) + std::string(100, '\x7f'));
+    LoadConfig();
+    EXPECT_EQ(Bytes(cfg), Bytes(stored));
+    EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
+    EXPECT_FALSE(gmrsmode);
+}
+
+TEST_F(Config, ShortFileIsReplacedKeepingTheBytesRead) {
+    TCfgRec stored = Stored();
+    stored.orgstate.set(std::string(250, 's'));  // runs past the end of the short file
+    const std::string head = Bytes(stored).substr(0, 1000);
+    WriteFile(CfgFile(), head);
+    LoadConfig();
+
+    TCfgRec expected = FromBytes(head);
+    expected.dbdir.set(datadir);
+    expected.expdir.set(datadir + "export/");
+    expected.dldir.set(datadir + "download/");
+    EXPECT_EQ(Bytes(cfg), Bytes(expected));
+    EXPECT_EQ(ReadFile(CfgFile()), Bytes(expected));
+    EXPECT_EQ(cfg.orgname.str(), "Valley Net Club");
+    EXPECT_EQ(cfg.orgstate.str(), std::string(231, 's') + std::string(19, '\0'));
+    EXPECT_EQ(cfg.orgzip.str(), "");
+    EXPECT_TRUE(nodbdir);
+    EXPECT_TRUE(gmrsmode);
+    EXPECT_EQ(dlgresult, 1);
+}
+
+TEST_F(Config, DownloadFolderWithoutSeparatorGetsItsSubfoldersBesideIt) {
+    cfg = Stored();
+    cfg.dldir.set(tmp.str() + "/dl");
+    EnsureFoldersAndSaveConfig();
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "dl"));
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "dlgmrs"));
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "dlham"));
+    EXPECT_TRUE(fs::is_empty(tmp.path() / "dl"));
+}
+
+TEST_F(Config, EmptyFolderNamesCreateNothing) {
+    const fs::path cwd = fs::current_path();
+    const bool gmrsBefore = fs::exists(cwd / "gmrs"), hamBefore = fs::exists(cwd / "ham");
+    cfg.orgname.set("Club");
+    EnsureFoldersAndSaveConfig();
+    EXPECT_EQ(fs::exists(cwd / "gmrs"), gmrsBefore);
+    EXPECT_EQ(fs::exists(cwd / "ham"), hamBefore);
+    EXPECT_EQ(ReadFile(CfgFile()), Bytes(cfg));
+    EXPECT_EQ(exportdir, "");
+}
+
+TEST_F(Config, FolderThatCannotBeMadeLeavesTheFileAndExportFolderAlone) {
+    const std::string before = Bytes(Stored());
+    WriteFile(CfgFile(), before);
+    exportdir = "earlier";
+    WriteFile(tmp.path() / "plainfile", "x");
+
+    const std::pair<std::string, std::string> cases[] = {
+        {tmp.str() + "/missing/db", "No such file or directory"},
+        {tmp.str() + "/plainfile", "File exists"},
+    };
+    for (const auto& [dbdir, reason] : cases) {
+        SCOPED_TRACE(dbdir);
+        cfg = Stored();
+        cfg.dbdir.set(dbdir);
+        try {
+            EnsureFoldersAndSaveConfig();
+            ADD_FAILURE() << "no error";
+        } catch (const plat::IoError& e) {
+            EXPECT_EQ(e.path(), dbdir);
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ReadFile(CfgFile()), before);
+        EXPECT_EQ(exportdir, "earlier");
+        EXPECT_FALSE(fs::exists(tmp.path() / "dl"));  // later folders are not attempted
+    }
+}
+
+TEST_F(Config, LoadRaisesTheFolderErrorAndKeepsTheStoredFile) {
+    TCfgRec stored = Stored();
+    stored.dbdir.set(tmp.str() + "/missing/db");
+    stored.defmode = 1;
+    WriteFile(CfgFile(), Bytes(stored));
+    gmrsmode = true;
+    EXPECT_THROW(LoadConfig(), plat::IoError);
+    EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
+    EXPECT_EQ(cfg.orgname.str(), "Valley Net Club");  // kept in memory
+    EXPECT_TRUE(gmrsmode);                           // the mode is set only after a good save
+}
+
+TEST_F(Config, UnwritableFileRaisesNamingIt) {
+    fs::remove(datadir);
+    try {
+        EnsureFoldersAndSaveConfig();
+        ADD_FAILURE() << "no error";
+    } catch (const plat::IoError& e) {
+        EXPECT_EQ(e.path(), CfgFile());
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    }
+}
