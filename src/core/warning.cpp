@@ -31,12 +31,14 @@ Twarnfrm::Twarnfrm() : plat::Form("Warning", 593, 240) {
     plat::OnClick(cancelbtn, [this] { cancelbtnClick(); });
 }
 
-void Twarnfrm::okbtnClick() {
-    warnanswer = 1;
+void Twarnfrm::okbtnClick() { answer(1); }
+void Twarnfrm::cancelbtnClick() { answer(2); }
+
+void Twarnfrm::answer(std::uint8_t value) {
+    warnanswer = value;
+    answered_ = true;
     Close();
+    answered_ = false;
 }
 
-void Twarnfrm::cancelbtnClick() {
-    warnanswer = 2;
-    Close();
-}
+void Twarnfrm::FormClose(bool& allow) { allow = answered_; }

@@ -21,6 +21,13 @@ public:
 
     void okbtnClick();
     void cancelbtnClick();
+    // Only the two buttons close the dialog: a close by the window manager would leave the
+    // previous answer for a caller that asked a new question.
+    void FormClose(bool& allow) override;
+
+private:
+    void answer(std::uint8_t value);
+    bool answered_ = false;
 };
 
 extern Twarnfrm* warnfrm;

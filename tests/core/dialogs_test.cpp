@@ -71,10 +71,23 @@ TEST_F(WarningDialog, AnswerFollowsTheLastButtonPressed) {
     EXPECT_EQ(warnanswer, 1);
     EXPECT_EQ(warnfrm->msglbl->text(), "Delete N0CALL?");
 
-    WhenModal([](QWidget*) { warnfrm->Close(); });
-    warnfrm->ShowModal();
-    EXPECT_EQ(warnanswer, 1);
     EXPECT_TRUE(sink.errors.empty());
+}
+
+// A close by the window manager would leave the previous answer for the new question.
+TEST_F(WarningDialog, OnlyItsButtonsCloseIt) {
+    Ask("Delete W1AW?", &Twarnfrm::okbtn);
+    warnfrm->msglbl->setText("Delete K2ABC?");
+    bool stillShowing = false;
+    WhenModal([&](QWidget* w) {
+        w->windowHandle()->close();
+        warnfrm->Close();
+        stillShowing = warnfrm->showing();
+        warnfrm->cancelbtn->click();
+    });
+    warnfrm->ShowModal();
+    EXPECT_TRUE(stillShowing);
+    EXPECT_EQ(warnanswer, 2);
 }
 
 TEST_F(WarningDialog, ANonModalNoticeClosesWithItsButton) {

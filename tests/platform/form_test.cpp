@@ -176,6 +176,7 @@ TEST_F(FormTest, ChainedModalWindowsAreDrivenInTurn) {
     });
     testsupport::WhenModal([&](QWidget* w) {
         EXPECT_EQ(w, inner.get());
+        EXPECT_EQ(w->windowHandle()->transientParent(), outer->windowHandle());
         inner->setModalResult(7);
     });
     EXPECT_EQ(outer->ShowModal(), plat::mrOk);
