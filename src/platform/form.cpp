@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <vector>
 
 #include "platform/errors.h"
@@ -24,10 +26,6 @@ Form::Form(const std::string& caption, int width, int height) : QWidget(nullptr,
     setFixedSize(width, height);
 }
 
-Form::~Form() {
-    if (loop_) loop_->exit();
-}
-
 void Form::setCaption(const std::string& caption) { setWindowTitle(toQ(caption)); }
 std::string Form::caption() const { return fromQ(windowTitle()); }
 
@@ -38,7 +36,14 @@ void Form::HideBorderIcons() {
 void Form::centreOnScreen() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
-    move(screen->availableGeometry().center() - rect().center());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+// The window manager keeps a modal window above the window it was opened from.
+void Form::keepAboveOpener() {
+    QWidget* opener = QApplication::activeWindow();
+    winId();
+    windowHandle()->setTransientParent(opener && opener != this ? opener->windowHandle() : nullptr);
 }
 
 void Form::Show() {
@@ -57,6 +62,7 @@ int Form::ShowModal() {
     if (exitCode) return mrCancel;
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
+    keepAboveOpener();
     QEventLoop loop;
     loop_ = &loop;
     modalLoops.push_back(&loop);
@@ -67,6 +73,7 @@ int Form::ShowModal() {
     loop_ = nullptr;
     hide();  // still showing only when ExitProgram ended the loop
     setWindowModality(Qt::NonModal);
+    windowHandle()->setTransientParent(nullptr);
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     return modalResult_;
 }

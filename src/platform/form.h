@@ -34,7 +34,6 @@ class Form : public QWidget {
 public:
     // A top-level window of fixed size (minimum = maximum), hidden until shown.
     Form(const std::string& caption, int width, int height);
-    ~Form() override;
 
     void setCaption(const std::string& caption);
     std::string caption() const;
@@ -78,6 +77,7 @@ private:
     friend int RunApplication(Form& mainForm);
 
     void centreOnScreen();
+    void keepAboveOpener();
 
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;

@@ -1,0 +1,20 @@
+#include "core/choice.h"
+
+#include "core/globals.h"
+
+Tchoosefrm* choosefrm = nullptr;
+
+Tchoosefrm::Tchoosefrm() : plat::Form("Choose", 222, 123) {
+    grp = new plat::RadioGroup("Service type", {"GMRS", "HAM"}, 2, this);
+    grp->setGeometry(8, 4, 206, 66);
+    grp->setItemIndex(0);
+
+    BCButton1 = new plat::StyledButton("OK", plat::Picture::Check, this);
+    BCButton1->setGeometry(61, 80, 100, 33);
+    plat::OnClick(BCButton1, [this] { BCButton1Click(); });
+}
+
+void Tchoosefrm::BCButton1Click() {
+    gmrsmode = grp->itemIndex() == 0;
+    Close();
+}

@@ -1,0 +1,44 @@
+#include "core/warning.h"
+
+std::uint8_t warnanswer = 0;
+Twarnfrm* warnfrm = nullptr;
+
+Twarnfrm::Twarnfrm() : plat::Form("Warning", 593, 240) {
+    HideBorderIcons();
+    plat::SetBackground(this, QColor(234, 0, 0));
+    plat::SetBold(this);
+
+    attlbl = new QLabel("Attention!", this);
+    attlbl->setGeometry(0, 0, 593, 34);
+    attlbl->setAlignment(Qt::AlignCenter);
+    plat::SetBackground(attlbl, QColor(0, 0, 255));
+    plat::SetTextColour(attlbl, QColor(255, 255, 0));
+    plat::SetBold(attlbl, 22);
+
+    msglbl = new QLabel(this);
+    msglbl->setGeometry(28, 42, 536, 144);
+    msglbl->setWordWrap(true);
+    msglbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    plat::SetTextColour(msglbl, Qt::white);
+    plat::SetBold(msglbl, 18);
+
+    okbtn = new plat::StyledButton("OK", plat::Picture::Check, this);
+    okbtn->setGeometry(246, 196, 100, 33);
+    plat::OnClick(okbtn, [this] { okbtnClick(); });
+
+    cancelbtn = new plat::StyledButton("Cancel", plat::Picture::Cross, this);
+    cancelbtn->setGeometry(463, 196, 110, 33);
+    plat::OnClick(cancelbtn, [this] { cancelbtnClick(); });
+}
+
+void Twarnfrm::okbtnClick() { answer(1); }
+void Twarnfrm::cancelbtnClick() { answer(2); }
+
+void Twarnfrm::answer(std::uint8_t value) {
+    warnanswer = value;
+    answered_ = true;
+    Close();
+    answered_ = false;
+}
+
+void Twarnfrm::FormClose(bool& allow) { allow = answered_; }
