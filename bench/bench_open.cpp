@@ -32,6 +32,7 @@ void BM_OpenDataModule(benchmark::State& state) {
     progdir = std::string(CORVANE_TEMPLATE_DIR) + "/";
     for (auto _ : state) {
         Tdm d;
+        d.DataModuleCreate();
         benchmark::DoNotOptimize(d.hen.active());
     }
 }

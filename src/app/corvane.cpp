@@ -1,11 +1,17 @@
-// Program entry: the start-up order, then the event loop.
+// Program entry: the shared folders, the application object, every window once, then the event loop.
 #include <QApplication>
-#include <QWidget>
+
+#include "core/globals.h"
+#include "core/main.h"
+#include "platform/form.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle("Corvane v2.0.3");
-    window.show();
-    return app.exec();
+    InitFolders(QCoreApplication::applicationDirPath().toStdString());
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    CreateForms(args);
+    const int code = plat::RunApplication(*mainfrm);
+    DestroyForms();
+    return code;
 }

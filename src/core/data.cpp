@@ -29,10 +29,7 @@ void copyTemplate(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-Tdm::Tdm() {
-    declareFields();
-    DataModuleCreate();
-}
+Tdm::Tdm() { declareFields(); }
 
 Tdm::~Tdm() {
     ndb.disconnect();

@@ -6,8 +6,8 @@
 
 class Tdm {
 public:
-    // Creating the data module puts the database files in place and opens everything (preparedb).
-    // An error leaves the constructor; the caller reports it and goes on with the tables closed.
+    // Declares the tables and their fields; DataModuleCreate then puts the database files in place
+    // and opens everything. Its error is reported by the caller, which goes on with the tables closed.
     Tdm();
     ~Tdm();
     Tdm(const Tdm&) = delete;

@@ -32,6 +32,7 @@ void AddCheckin(Tdm& d, const std::string& call) {
 TEST(DataModule, FirstStartCopiesTemplatesAndOpensEverything) {
     ProgramFolders folders;
     Tdm d;
+    d.DataModuleCreate();
     EXPECT_TRUE(fs::exists(folders.data() + "net.db"));
     EXPECT_TRUE(fs::exists(folders.data() + "fcc.db"));
     for (plat::Dataset* t : {static_cast<plat::Dataset*>(&d.members), static_cast<plat::Dataset*>(&d.nets),
@@ -45,6 +46,7 @@ TEST(DataModule, FirstStartCopiesTemplatesAndOpensEverything) {
 TEST(DataModule, SessionsNewestFirstAndCheckinsFollowTheShownSession) {
     ProgramFolders folders;
     Tdm d;
+    d.DataModuleCreate();
     AddSession(d, "OLD1", "01/02/2026", "2026-01-02 19:00:00.000");
     AddCheckin(d, "WQAA111");
     AddSession(d, "NEW1", "02/03/2026", "2026-02-03 19:00:00.000");
@@ -73,10 +75,11 @@ TEST(DataModule, EmptyLogDatabaseIsReplacedButEmptyLicenseDatabaseIsNot) {
     WriteFile(folders.data() + "net.db", "");
     {
         Tdm d;
+        d.DataModuleCreate();
         EXPECT_TRUE(d.members.active());
     }
     WriteFile(folders.data() + "fcc.db", "");
-    EXPECT_THROW(Tdm(), plat::DbError);
+    EXPECT_THROW(Tdm().DataModuleCreate(), plat::DbError);
     EXPECT_EQ(fs::file_size(folders.data() + "fcc.db"), 0u);
 }
 
@@ -85,6 +88,7 @@ TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {
     fs::create_directory(folders.data());
     MakeDatabase(folders.data() + "net.db", "net-earlier.sql");
     Tdm d;
+    d.DataModuleCreate();
     ASSERT_TRUE(d.checkins.active());
     ASSERT_EQ(d.members.recordCount(), 2);
     for (d.members.first(); !d.members.eof(); d.members.next()) EXPECT_EQ(d.membersType->asString(), "GMRS");
@@ -99,19 +103,19 @@ TEST(DataModule, DamagedLogDatabaseIsReportedAndKept) {
     fs::create_directory(folders.data());
     const std::string garbage(4096, 'x');
     WriteFile(folders.data() + "net.db", garbage);
-    EXPECT_THROW(Tdm(), plat::Error);
+    EXPECT_THROW(Tdm().DataModuleCreate(), plat::Error);
     EXPECT_EQ(ReadFile(folders.data() + "net.db"), garbage);
 }
 
 TEST(DataModule, MissingTemplatesAndUncreatableDataFolderFail) {
     {
         ProgramFolders folders(false);
-        EXPECT_THROW(Tdm(), plat::Error);
+        EXPECT_THROW(Tdm().DataModuleCreate(), plat::Error);
     }
     ProgramFolders folders;
     datadir = folders.root.str() + "/no/such/parent/Corvane/";
     try {
-        Tdm d;
+        Tdm().DataModuleCreate();
         FAIL() << "no error";
     } catch (const plat::IoError& e) {
         EXPECT_NE(std::string(e.what()).find("no/such/parent/Corvane"), std::string::npos) << e.what();
@@ -123,6 +127,7 @@ TEST(DataModule, AwkwardTextsRoundTrip) {
     const std::string awkward = "O'Brien \"*?%\" caf\xc3\xa9 \xff\x80";
     {
         Tdm d;
+        d.DataModuleCreate();
         d.nets.append();
         d.netsname->setAsString(awkward);
         d.netsSced->setAsString("Mondays");
@@ -131,6 +136,7 @@ TEST(DataModule, AwkwardTextsRoundTrip) {
         d.nets.post();
     }
     Tdm d;
+    d.DataModuleCreate();
     ASSERT_TRUE(d.nets.locate({"name"}, {awkward}));
     EXPECT_EQ(d.netspurp->asString(), awkward);
     EXPECT_EQ(d.netsscript->asString(), std::string(5000, 's') + awkward);
@@ -139,6 +145,7 @@ TEST(DataModule, AwkwardTextsRoundTrip) {
 TEST(DataModule, CompressRunsOnTheLicenseDatabase) {
     ProgramFolders folders;
     Tdm d;
+    d.DataModuleCreate();
     EXPECT_NO_THROW(d.compress.execute());
     EXPECT_TRUE(d.gen.active());
 }

@@ -1,0 +1,5 @@
+#include "core/ednet.h"
+
+Tednetfrm* ednetfrm = nullptr;
+
+Tednetfrm::Tednetfrm() : Form("Edite Net Meeting", 813, 727) {}

@@ -1,0 +1,5 @@
+#include "core/exportdb.h"
+
+Texportfrm* exportfrm = nullptr;
+
+Texportfrm::Texportfrm() : Form("Export Database", 600, 300) {}

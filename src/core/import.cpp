@@ -1,0 +1,5 @@
+#include "core/import.h"
+
+Timpdb* impdb = nullptr;
+
+Timpdb::Timpdb() : Form("Import DB", 600, 300) {}

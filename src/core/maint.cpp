@@ -1,0 +1,5 @@
+#include "core/maint.h"
+
+Tnetfrm* netfrm = nullptr;
+
+Tnetfrm::Tnetfrm() : Form("Net Maintenance", 1357, 696) {}

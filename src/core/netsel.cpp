@@ -1,0 +1,5 @@
+#include "core/netsel.h"
+
+Tnetselfrm* netselfrm = nullptr;
+
+Tnetselfrm::Tnetselfrm() : Form("Net Selector", 970, 713) {}

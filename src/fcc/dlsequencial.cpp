@@ -1,0 +1,5 @@
+#include "fcc/dlsequencial.h"
+
+Tdlfrm* dlfrm = nullptr;
+
+Tdlfrm::Tdlfrm() : Form("File Downloads", 700, 400) {}
