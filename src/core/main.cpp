@@ -87,6 +87,10 @@ void Tmainfrm::FormShow() {
     if (!ConfigGate()) return;
 }
 
+void Tmainfrm::ReturnToQuickSearch() {
+    // The quick-search box arrives with the main window's layout.
+}
+
 bool Tmainfrm::ConfigGate() {
     if (nodbdir) cfgfrm->ShowModal();
     if (dlgresult == 1) return true;

@@ -16,6 +16,10 @@ public:
     // Deletes net.db, net.cfg and fcc.db from the data folder.
     void ResetDataFiles();
 
+    // Sends the operator back to the quick-search box: focus while the Check Ins page shows, its
+    // whole text selected in every case. Nearly every command ends with it.
+    void ReturnToQuickSearch();
+
 private:
     // The first-run gate: asks for the configuration when it must be completed; answers false when
     // the program must end.
