@@ -292,7 +292,7 @@ public:
 
     // Detail of a master: holds only the rows whose linked fields equal the master's fields, and
     // follows the master's current row. Fields are separated by ";". A new detail row takes the
-    // master's values into its linked fields.
+    // master's values into its linked fields. Only cached (not large) tables follow a master.
     void setMaster(DataSource* master, const std::string& masterFields, const std::string& linkedFields);
 
     // Called by the master data source's dataset when its current row or its values changed.
