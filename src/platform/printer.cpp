@@ -19,6 +19,12 @@ namespace {
 
 QColor toQColor(TColor c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
+// Position of name in the list, -1 when absent.
+int indexOf(const std::vector<std::string>& names, const std::string& name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
 }  // namespace
 
 // ---- Canvas ----
@@ -103,10 +109,9 @@ void TPrinter::SetPrinterIndex(int index) {
 }
 
 void TPrinter::SelectByName(const std::string& name) {
-    const std::vector<std::string> names = Printers();
-    const auto it = std::find(names.begin(), names.end(), name);
-    if (it == names.end()) throw Error("Printer \"" + name + "\" does not exist");
-    SetPrinterIndex(static_cast<int>(it - names.begin()));
+    const int index = indexOf(Printers(), name);
+    if (index < 0) throw Error("Printer \"" + name + "\" does not exist");
+    SetPrinterIndex(index);
 }
 
 std::string TPrinter::currentName() const {
@@ -139,10 +144,10 @@ bool TPrinter::SetupDialog() {
     if (Printing()) throw Error("The printer cannot be set up while a document is printing");
     QPrintDialog dialog(&device(), QApplication::activeWindow());
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The operator may have picked another printer in the dialog.
     if (accepted && !testMode_) {
-        const std::vector<std::string> names = Printers();
-        const auto it = std::find(names.begin(), names.end(), fromQ(printer_->printerName()));
-        if (it != names.end()) index_ = static_cast<int>(it - names.begin());
+        const int chosen = indexOf(Printers(), fromQ(printer_->printerName()));
+        if (chosen >= 0) index_ = chosen;
     }
     return accepted;
 }
@@ -220,8 +225,7 @@ void TPrinter::UseSystemPrinters() {
     recording_ = false;
     records_.clear();
     const std::vector<std::string> names = Printers();
-    const auto it = std::find(names.begin(), names.end(), fromQ(QPrinterInfo::defaultPrinterName()));
-    index_ = names.empty() ? -1 : it != names.end() ? static_cast<int>(it - names.begin()) : 0;
+    index_ = names.empty() ? -1 : std::max(0, indexOf(names, fromQ(QPrinterInfo::defaultPrinterName())));
     makePrinter();
 }
 

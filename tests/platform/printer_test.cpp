@@ -5,7 +5,6 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <tuple>
 #include <memory>
@@ -218,17 +217,19 @@ TEST_F(PrinterTest, SetupDialogAnswersWhetherItWasAccepted) {
     prn.UsePdfFile((dir.path() / "out.pdf").string());
     for (const bool accept : {false, true}) {
         bool seen = false;
+        int tries = 0;
         // Acts on the dialog once it is open; gives up rather than hang.
-        auto poll = std::make_shared<std::function<void(int)>>();
-        *poll = [&, accept, poll](int triesLeft) {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
             if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 seen = true;
+                timer.stop();
                 accept ? dlg->accept() : dlg->reject();
-            } else if (triesLeft > 0) {
-                QTimer::singleShot(20, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+            } else if (++tries > 250) {
+                timer.stop();
             }
-        };
-        QTimer::singleShot(0, [poll] { (*poll)(250); });
+        });
+        timer.start(20);
         EXPECT_EQ(prn.SetupDialog(), accept);
         EXPECT_TRUE(seen);
     }
