@@ -403,7 +403,7 @@ void DBGrid::rowsMayHaveChanged(bool force) {
     if (forceQueued_ || rows_.stale(false)) {
         // Re-read once the operation that changed the rows has finished its own moves.
         if (!reloadQueued_) QTimer::singleShot(0, this, [this] {
-            if (reloadQueued_) reload();
+            if (reloadQueued_) reloadRows();
         });
         reloadQueued_ = true;
         return;
@@ -413,6 +413,11 @@ void DBGrid::rowsMayHaveChanged(bool force) {
 }
 
 void DBGrid::reload() {
+    forceQueued_ = true;
+    reloadRows();
+}
+
+void DBGrid::reloadRows() {
     reloadQueued_ = false;
     const bool force = std::exchange(forceQueued_, false);
     Guard([&] {

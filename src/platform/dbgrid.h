@@ -110,6 +110,7 @@ private:
     bool runKeyHook(int& key);  // answers whether the key goes on
     void deleteCurrentRow();
     void rowsMayHaveChanged(bool force);
+    void reloadRows();
     void syncSelection();
     void applyColumnLayout();
 
