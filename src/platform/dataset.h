@@ -20,6 +20,7 @@ namespace plat {
 
 class Dataset;
 class DataSource;
+class Table;
 
 // One SQLite database file.
 class Connection {
@@ -53,6 +54,11 @@ public:
     void detach(Dataset* ds);
 
 private:
+    friend class SqlScript;
+    // Lets statements such as VACUUM run: no query keeps a statement in progress.
+    void releaseStatements();
+    void run(const char* sql);
+
     sqlite3* db_ = nullptr;
     bool autoCommit_ = true;
     std::vector<Dataset*> datasets_;
@@ -89,6 +95,10 @@ public:
 
 private:
     friend class Dataset;
+    friend class Table;
+    friend class Query;
+    const std::optional<std::string>& stored() const;
+    void store(std::optional<std::string> value);
     Dataset& owner_;
     std::string name_, column_;
     FieldKind kind_;
@@ -134,11 +144,14 @@ public:
 
 private:
     friend class Dataset;
+    friend class Table;
     void notifyActive();
     void notifyState();
     void notifyData(Field* field);
+    void followDetails();
     Dataset* ds_ = nullptr;
     std::vector<DataLink*> links_;
+    std::vector<Table*> details_;  // tables whose master this is
 };
 
 struct LocateOptions {
@@ -208,9 +221,10 @@ public:
 protected:
     friend class Field;
     friend class DataSource;
+    friend class Connection;
 
     // Back ends: cached rows (log tables), keyset (large tables), or a query's result.
-    virtual void doOpen() = 0;
+    virtual void doOpen() = 0;  // reads or prepares, standing on the first row if there is one
     virtual void doClose() = 0;
     virtual void doFirst() = 0;
     virtual void doLast() = 0;
@@ -220,37 +234,45 @@ protected:
     virtual int doRecNo() = 0;
     virtual bool doLocate(const std::vector<Field*>& fields, const std::vector<std::string>& values,
                           LocateOptions opts) = 0;
-    virtual void doStoreInsert(Row& row, bool atEnd) = 0;  // sets row.rowid
-    virtual void doStoreEdit(const Row& row) = 0;
-    virtual void doRemove() = 0;  // removes the current row, then stands on the next (or the last)
     virtual void doRefresh() = 0;
-    virtual bool hasRow() const = 0;
-    virtual Row& currentRow() = 0;
     virtual const Row* currentRowIfAny() const = 0;
-    virtual void placePending(bool atEnd) = 0;  // makes room for a new row in the cursor
-    virtual void dropPending() = 0;             // takes an unstored new row out again
 
+    // Writing back ends; a read-only dataset keeps these defaults, which raise.
+    virtual bool readOnly() const { return true; }
+    virtual void doStoreInsert(Row& row);  // stores the new row in the pending place, sets row.rowid
+    virtual void doStoreEdit(const Row& row);
+    virtual void doRemove();                // removes the current row, then stands on the next (or the last)
+    virtual void placePending(bool atEnd);  // makes room for a new row and stands on it
+    virtual void dropPending();             // takes the unstored new row out, back to the row before
+    virtual void initNewRow(Row& row) { (void)row; }
+    virtual void releaseStatement() {}
+
+    bool hasRow() const { return currentRowIfAny() != nullptr; }
+    bool editing() const { return state_ == DsState::Edit || state_ == DsState::Insert; }
     void checkActive() const;
+    void checkWritable() const;
     void checkBrowseMode();  // post a modified pending row, cancel an unmodified one
     void setState(DsState s);
-    void rowMoved();  // AfterScroll and data sources
-    void fieldChanged(Field& f);
-    void checkRequired();
+    void rowMoved();  // data sources, then AfterScroll
+    void notifyData(Field* f);
+    void fire(const Event& e);
+    void setFieldValue(Field& f, std::optional<std::string> value);
+    void checkRequired() const;
+    void closeQuietly() noexcept;
     void setEofBof(bool eof, bool bof) { eof_ = eof; bof_ = bof; }
+    Row emptyRow() const;
 
     const Row& valuesForRead() const;
-    Row& valuesForWrite();
 
     Connection& conn_;
     std::string name_;
+    std::string label_;  // how messages name it: the table's name, or the query's
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<DataSource*> sources_;
     DsState state_ = DsState::Inactive;
     bool modified_ = false;
     bool eof_ = true, bof_ = true;
-    Row editBuffer_;    // the row being edited or inserted
-    Row savedRow_;      // the stored values while editing, for cancel
-    bool insertAtEnd_ = false;
+    Row editBuffer_;  // the row being edited or inserted
 };
 
 // A table of the database.
@@ -286,17 +308,19 @@ protected:
     int doRecNo() override;
     bool doLocate(const std::vector<Field*>& fields, const std::vector<std::string>& values,
                   LocateOptions opts) override;
-    void doStoreInsert(Row& row, bool atEnd) override;
+    void doRefresh() override;
+    const Row* currentRowIfAny() const override;
+    bool readOnly() const override { return false; }
+    void doStoreInsert(Row& row) override;
     void doStoreEdit(const Row& row) override;
     void doRemove() override;
-    void doRefresh() override;
-    bool hasRow() const override;
-    Row& currentRow() override;
-    const Row* currentRowIfAny() const override;
     void placePending(bool atEnd) override;
     void dropPending() override;
+    void initNewRow(Row& row) override;
 
 private:
+    friend class DataSource;
+    void detachMaster();
     struct Impl;
     std::unique_ptr<Impl> d_;
     std::string table_;
@@ -324,15 +348,9 @@ protected:
     int doRecNo() override;
     bool doLocate(const std::vector<Field*>& fields, const std::vector<std::string>& values,
                   LocateOptions opts) override;
-    void doStoreInsert(Row& row, bool atEnd) override;
-    void doStoreEdit(const Row& row) override;
-    void doRemove() override;
     void doRefresh() override;
-    bool hasRow() const override;
-    Row& currentRow() override;
     const Row* currentRowIfAny() const override;
-    void placePending(bool atEnd) override;
-    void dropPending() override;
+    void releaseStatement() override;
 
 private:
     struct Impl;
