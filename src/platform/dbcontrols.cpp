@@ -14,8 +14,8 @@ namespace plat {
 // ---- FieldDataLink ----
 
 FieldDataLink::FieldDataLink(DataSource* source, std::string column, std::function<void()> onShow)
-    : column_(std::move(column)), onShow_(std::move(onShow)) {
-    setDataSource(source);
+    : source_(source), column_(std::move(column)), onShow_(std::move(onShow)) {
+    if (source_) source_->addLink(this);
 }
 
 FieldDataLink::~FieldDataLink() {
@@ -87,6 +87,7 @@ DBEdit::DBEdit(DataSource* source, const std::string& column, QWidget* parent)
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (OnChange) Guard(OnChange);
     });
+    showField();
 }
 
 void DBEdit::showField() {
@@ -112,6 +113,7 @@ void DBEdit::userEdited(const QString& typed) {
 DBMemo::DBMemo(DataSource* source, const std::string& column, QWidget* parent)
     : QPlainTextEdit(parent), link_(source, column, [this] { showField(); }) {
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::textChangedByUser);
+    showField();
 }
 
 void DBMemo::showField() {
@@ -135,13 +137,16 @@ void DBMemo::textChangedByUser() {
 // ---- DBText ----
 
 DBText::DBText(DataSource* source, const std::string& column, QWidget* parent)
-    : QLabel(parent), link_(source, column, [this] { setText(toQ(link_.text())); }) {}
+    : QLabel(parent), link_(source, column, [this] { setText(toQ(link_.text())); }) {
+    setText(toQ(link_.text()));
+}
 
 // ---- DBCheckBox ----
 
 DBCheckBox::DBCheckBox(DataSource* source, const std::string& column, const QString& caption, QWidget* parent)
     : QCheckBox(caption, parent), link_(source, column, [this] { showField(); }) {
     connect(this, &QCheckBox::clicked, this, &DBCheckBox::userClicked);
+    showField();
 }
 
 void DBCheckBox::showField() { setChecked(FieldTextTicked(link_.text(), checkedText)); }

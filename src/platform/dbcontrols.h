@@ -26,7 +26,8 @@ bool FieldTextTicked(const std::string& text, const std::string& checkedText);
 // Stores a tick: a Boolean as such, a text field as the checked or unchecked text.
 void WriteTick(Field& field, bool ticked, const std::string& checkedText, const std::string& uncheckedText);
 
-// Binds a control to one column of a data source and tells it when to show the field again.
+// Binds a control to one column of a data source and tells it when to show the field again (the
+// control shows it first itself, once constructed).
 class FieldDataLink : public DataLink {
 public:
     FieldDataLink(DataSource* source, std::string column, std::function<void()> onShow);

@@ -464,6 +464,8 @@ bool DBGrid::runKeyHook(int& key) {
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* e) {
+    // Tab leaves the grid for the next control; it neither moves the cell cursor nor types.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return e->ignore();
     int key = KeyChar(e);
     if (key != 0 && !runKeyHook(key)) return e->accept();
     switch (e->key()) {

@@ -370,15 +370,48 @@ TEST_F(GridTest, ReadOnlyGridTakesNoChanges) {
 }
 
 TEST_F(GridTest, CellEditorTakesAtMostTheColumnSize) {
-    clickRow(0);
+    ASSERT_EQ(grid->selectedField(), "callsign");
     QTest::keyClick(grid.get(), Qt::Key_F2);
     auto* editor = grid->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->maxLength(), 15);
+    // Enter stores the cell first, then the window's key handler hears it and may store the row.
+    std::string seen;
+    grid->OnKeyPress = [&](int& key) {
+        if (key != 13) return;
+        seen = field("callsign").asString();
+        table->post();
+    };
     editor->setText("K1ZZZ");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(field("callsign").asString(), "K1ZZZ");
-    EXPECT_EQ(table->recNo(), 1);
+    EXPECT_EQ(seen, "K1ZZZ");
+    EXPECT_EQ(stored("SELECT count(*) FROM people WHERE callsign = 'K1ZZZ'"), "1");
+}
+
+TEST_F(DbControls, GridOfADetailFollowsItsMaster) {
+    conn.execute(
+        "CREATE TABLE calls (owner varchar(15), heard varchar(15));"
+        "INSERT INTO calls VALUES ('K1AAA', 'W1X'), ('K1AAA', 'W1Y'), ('K2BBB', 'W2Z');");
+    Table calls(conn, "calls", "calls");
+    calls.addField("owner", FieldKind::Text, 15);
+    calls.addField("heard", FieldKind::Text, 15);
+    calls.setSortedFields("heard Asc");
+    calls.setMaster(&source, "callsign", "owner");
+    calls.open();
+    DataSource callsrc(&calls);
+    DBGrid grid(&callsrc);
+    grid.setColumns({{"Heard", "heard", 100}});
+    QAbstractItemModel& m = *grid.model();
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.index(1, 0).data().toString(), "W1Y");
+
+    table->next();
+    QApplication::processEvents();
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.index(0, 0).data().toString(), "W2Z");
+    table->next();
+    QApplication::processEvents();
+    EXPECT_EQ(m.rowCount(), 0);
 }
 
 }  // namespace
