@@ -44,8 +44,7 @@ std::string FieldDataLink::text() const {
     return f && hasRow() ? f->asString() : std::string();
 }
 
-// An empty or closed dataset takes no typing (a plain edit() of an empty table could add a row).
-bool FieldDataLink::edit() { return field() && hasRow() && source_->edit(); }
+bool FieldDataLink::edit() { return field() && source_->edit(); }
 
 void FieldDataLink::activeChanged() { onShow_(); }
 void FieldDataLink::stateChanged() { onShow_(); }

@@ -52,12 +52,12 @@ int KeyChar(const QKeyEvent* e) {
 
 // ---- DatasetRowSource ----
 
-int DatasetRowSource::rowCount() { return static_cast<int>(rows_.size()) + (pendingShown_ ? 1 : 0); }
+int DatasetRowSource::rowCount() { return static_cast<int>(rows_.size()) + (pendingAt_ >= 0 ? 1 : 0); }
 
 int DatasetRowSource::currentIndex() {
     Dataset* ds = dataset();
     if (!DatasetHasRow(ds)) return -1;
-    if (ds->state() == DsState::Insert) return pendingShown_ ? static_cast<int>(rows_.size()) : -1;
+    if (ds->state() == DsState::Insert) return pendingAt_;
     return ds->recNo() - 1;
 }
 
@@ -67,6 +67,7 @@ std::string DatasetRowSource::text(int row, const std::string& column) {
         Field* f = ds->findField(column);
         return f ? f->asString() : std::string();
     }
+    if (pendingAt_ >= 0 && row > pendingAt_) --row;  // the copy lacks the row being inserted
     const auto col = columnIndex_.find(ColumnKey(column));
     if (row < 0 || row >= static_cast<int>(rows_.size()) || col == columnIndex_.end()) return {};
     return rows_[static_cast<size_t>(row)][col->second];
@@ -74,27 +75,30 @@ std::string DatasetRowSource::text(int row, const std::string& column) {
 
 bool DatasetRowSource::stale(bool force) {
     Dataset* ds = dataset();
-    if (!ds || !ds->active()) return !rows_.empty() || pendingShown_;
+    if (!ds || !ds->active()) return !rows_.empty() || pendingAt_ >= 0;
     switch (ds->state()) {
-        case DsState::Insert: return !pendingShown_;
+        case DsState::Insert: return pendingAt_ < 0;
         case DsState::Edit: return false;  // walking now would store the row
         default:
-            return force || pendingShown_ || ds->recordCount() != static_cast<int>(rows_.size()) ||
+            return force || pendingAt_ >= 0 || ds->recordCount() != static_cast<int>(rows_.size()) ||
                    !currentRowMatches(*ds);
     }
 }
 
 void DatasetRowSource::reload() {
     Dataset* ds = dataset();
+    pendingAt_ = -1;
     if (!ds || !ds->active()) {
         rows_.clear();
-        pendingShown_ = false;
         return;
     }
-    if (ds->state() == DsState::Insert) pendingShown_ = true;
-    if (ds->state() != DsState::Browse) return;
-    pendingShown_ = false;
-    walk(*ds);
+    if (ds->state() == DsState::Insert) {
+        // Where the dataset places the new row; at the end when it does not tell.
+        const int size = static_cast<int>(rows_.size());
+        const int at = ds->recNo() - 1;
+        pendingAt_ = at < 0 || at > size ? size : at;
+    }
+    if (ds->state() == DsState::Browse) walk(*ds);
 }
 
 bool DatasetRowSource::currentRowMatches(Dataset& ds) {

@@ -36,7 +36,7 @@ public:
 };
 
 // Rows of a dataset, held as a copy made by walking the dataset once with its scroll event
-// silenced; the current row is always read live. A row being inserted shows as the last line.
+// silenced; the current row is always read live, and a row being inserted shows in its place.
 class DatasetRowSource : public RowSource {
 public:
     explicit DatasetRowSource(DataSource& source) : source_(source) {}
@@ -61,7 +61,7 @@ private:
     DataSource& source_;
     std::map<std::string, size_t> columnIndex_;
     std::vector<std::vector<std::string>> rows_;
-    bool pendingShown_ = false;  // the last line is a row being inserted
+    int pendingAt_ = -1;  // line of a row being inserted, which the copy lacks
     bool walking_ = false;
 };
 

@@ -239,9 +239,14 @@ TEST_F(GridTest, ShowsRowsColumnsTicksAndHiddenColumns) {
         EXPECT_EQ(model().index(r, 3).data(Qt::CheckStateRole).toInt(), ticks[r][0]) << r;
         EXPECT_EQ(model().index(r, 4).data(Qt::CheckStateRole).toInt(), ticks[r][1]) << r;
     }
-    EXPECT_EQ(scrolls, 0);  // reading the rows moved nothing that anyone heard
-    EXPECT_EQ(table->recNo(), 1);
     EXPECT_EQ(selectedRow(), 0);
+
+    // Reading the rows moves nothing that anyone hears, and leaves the dataset where it was.
+    table->next();
+    grid->reload();
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_EQ(selectedRow(), 1);
 }
 
 TEST_F(GridTest, SelectionFollowsTheDatasetAndAClickMovesIt) {
@@ -274,6 +279,18 @@ TEST_F(GridTest, FollowsRowsAddedAndRemovedByCode) {
     QApplication::processEvents();
     EXPECT_EQ(model().rowCount(), 4);
     EXPECT_EQ(model().index(3, 0).data().toString(), "K4DDD");
+
+    clickRow(1);
+    table->insert();
+    QApplication::processEvents();
+    ASSERT_EQ(model().rowCount(), 5);
+    EXPECT_EQ(selectedRow(), 1);  // a new row stands where it is inserted
+    EXPECT_EQ(model().index(1, 0).data().toString(), "");
+    EXPECT_EQ(model().index(2, 0).data().toString(), "K2BBB");
+    table->cancel();
+    QApplication::processEvents();
+    EXPECT_EQ(model().rowCount(), 4);
+    EXPECT_EQ(model().index(1, 0).data().toString(), "K2BBB");
 
     conn.execute("UPDATE people SET name = 'Bea' WHERE callsign = 'K2BBB'");
     table->refresh();
