@@ -201,7 +201,8 @@ protected:
                           {"Name", "name", 200},
                           {"", "notes", 50, false},
                           {"Member", "flag", 80, true, true},
-                          {"OK", "ok", 60, true, true}});
+                          {"OK", "ok", 60, true, true},
+                          {"OK text", "ok", 60}});
         grid->ConfirmDelete = [this] {
             ++questions;
             return answer;
@@ -228,7 +229,8 @@ protected:
 
 TEST_F(GridTest, ShowsRowsColumnsTicksAndHiddenColumns) {
     ASSERT_EQ(model().rowCount(), 3);
-    ASSERT_EQ(model().columnCount(), 5);
+    ASSERT_EQ(model().columnCount(), 6);
+    EXPECT_EQ(model().index(0, 5).data().toString(), "TRUE");  // a Boolean not shown as a tick
     EXPECT_EQ(model().headerData(0, Qt::Horizontal).toString(), "CallSign");
     EXPECT_EQ(model().index(1, 0).data().toString(), "K2BBB");
     EXPECT_EQ(model().index(2, 1).data().toString(), "Cid");
@@ -368,6 +370,8 @@ TEST_F(GridTest, TicksAndCellsWriteTheRowWhichIsStoredWhenLeft) {
     EXPECT_TRUE(field("ok").asBoolean());
     EXPECT_EQ(model().index(1, 1).data().toString(), "Rob");
     EXPECT_EQ(model().headerData(1, Qt::Vertical).toString(), "I");
+    QApplication::processEvents();
+    EXPECT_EQ(table->state(), DsState::Edit);  // re-reading the rows waits for the row to be stored
 
     clickRow(0);
     EXPECT_EQ(table->state(), DsState::Browse);
