@@ -96,7 +96,6 @@ public:
 
     // Re-reads the rows now (the grid otherwise does so once control returns to the event loop).
     void reload();
-    RowSource& rows() { return rows_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
