@@ -1,0 +1,107 @@
+#include "platform/http.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+#include <exception>
+#include <memory>
+
+#include "platform/qtext.h"
+
+namespace plat {
+
+HttpClient::HttpClient() : manager_(new QNetworkAccessManager) {}
+
+HttpClient::~HttpClient() { delete manager_; }
+
+QNetworkRequest HttpClient::request(const std::string& url) const {
+    QNetworkRequest req(QUrl(toQ(url)));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     AllowRedirect ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
+    // Bytes on the wire are the bytes in the file, so a Content-Length matches what is counted.
+    req.setRawHeader("Accept-Encoding", "identity");
+    return req;
+}
+
+void HttpClient::await(QNetworkReply* reply, const std::function<void()>& onData) {
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    const std::string host = fromQ(reply->url().host());
+    std::string timeoutMessage;
+    std::exception_ptr failure;
+    bool timedOut = false;
+
+    const auto arm = [&](int ms, const std::string& message) {
+        timeoutMessage = message;
+        timer.start(ms);
+    };
+    const auto connecting = [&] { arm(ConnectTimeout, "Timed out connecting to " + host); };
+    const auto waiting = [&] { arm(IOTimeout, "Timed out waiting for data from " + host); };
+
+    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &loop, connecting);
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, waiting);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, waiting);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        waiting();
+        try {
+            onData();
+        } catch (...) {
+            failure = std::current_exception();
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    connecting();
+    if (!reply->isFinished()) loop.exec();
+    timer.stop();
+    keepResponse(reply);
+    if (failure) std::rethrow_exception(failure);
+    if (timedOut) throw HttpError(timeoutMessage);
+}
+
+void HttpClient::keepResponse(QNetworkReply* reply) {
+    status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    headers_.clear();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        headers_.push_back(name.toStdString() + ": " + value.toStdString());
+}
+
+void HttpClient::Head(const std::string& url) {
+    std::unique_ptr<QNetworkReply> reply(manager_->head(request(url)));
+    await(reply.get(), [] {});
+    if (reply->error() != QNetworkReply::NoError && status_ == 0) throw HttpError(fromQ(reply->errorString()));
+}
+
+void HttpClient::Get(const std::string& url, const std::string& localFile) {
+    // The body goes to a temporary file beside the target and replaces it only once whole.
+    QSaveFile file(toQ(localFile));
+    if (!file.open(QIODevice::WriteOnly)) throw IoError(localFile, fromQ(file.errorString()));
+
+    std::unique_ptr<QNetworkReply> reply(manager_->get(request(url)));
+    std::int64_t received = 0;
+    await(reply.get(), [&] {
+        const QByteArray chunk = reply->readAll();
+        // The body of an error page or a redirect is not the file.
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
+        if (file.write(chunk) != chunk.size()) throw IoError(localFile, fromQ(file.errorString()));
+        received += chunk.size();
+        if (!OnDataReceived) return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        OnDataReceived(length.isValid() ? length.toLongLong() : -1, received);
+    });
+    if (reply->error() != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
+    if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
+    if (!file.commit()) throw IoError(localFile, fromQ(file.errorString()));
+}
+
+}  // namespace plat

@@ -1,0 +1,64 @@
+#pragma once
+// An HTTP(S) client for one request at a time. A request blocks its caller while the windows keep
+// being painted: it runs a local event loop in the user-interface thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace plat {
+
+// A request that failed: no connection, a time-out, an unexpected status, a broken transfer.
+class HttpError : public Error {
+public:
+    using Error::Error;
+};
+
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    bool AllowRedirect = false;
+    // Longest wait, in milliseconds, for a connection to be made.
+    int ConnectTimeout = 10000;
+    // Longest wait, in milliseconds, for a single read or write on the connection.
+    int IOTimeout = 10000;
+    // Called each time body data of a GET arrives: the response's Content-Length (-1 when it has
+    // none) and the number of body bytes received so far.
+    std::function<void(std::int64_t ContentLength, std::int64_t CurrentPos)> OnDataReceived;
+
+    // Sends a HEAD request. Every answer is accepted, 4xx and 5xx included; only a request that
+    // gets no answer fails.
+    void Head(const std::string& url);
+    // Fetches url into localFile, which is replaced only when the whole body has arrived with
+    // status 200; on any failure an existing file stays as it was and no partial file is left.
+    void Get(const std::string& url, const std::string& localFile);
+
+    // Of the last response (after redirects): its status (0 when none came) and its header lines
+    // as "Name: value", in the order they came.
+    int ResponseStatusCode() const { return status_; }
+    const std::vector<std::string>& ResponseHeaders() const { return headers_; }
+
+private:
+    QNetworkRequest request(const std::string& url) const;
+    // Runs the reply to its end in a local event loop, feeding arriving data to onData and keeping
+    // the response; raises HttpError on a time-out and passes on what onData raises. Any other
+    // failure stays in the reply for the caller to judge.
+    void await(QNetworkReply* reply, const std::function<void()>& onData);
+    void keepResponse(QNetworkReply* reply);
+
+    QNetworkAccessManager* manager_;
+    int status_ = 0;
+    std::vector<std::string> headers_;
+};
+
+}  // namespace plat

@@ -1,0 +1,185 @@
+#include "platform/http.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSslSocket>
+#include <QTimer>
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/env.h"
+#include "support/httpserver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::HttpServer;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using Response = HttpServer::Response;
+
+std::string Body(std::size_t size) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + i % 26);
+    return s;
+}
+
+class Http : public ::testing::Test {
+protected:
+    Http() {
+        client.ConnectTimeout = 300;
+        client.IOTimeout = 300;
+    }
+    // The files of the folder, to see that nothing partial or temporary is left behind.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    testsupport::TempDir dir;
+    HttpServer server;
+    plat::HttpClient client;
+    fs::path target = dir.path() / "file.zip";
+};
+
+TEST_F(Http, GetWritesTheBodyIntoTheFileAndReportsProgress) {
+    const std::string body = Body(300 * 1024);
+    server.file("/big.zip", body);
+    WriteFile(target, "older contents");
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    client.OnDataReceived = [&](std::int64_t length, std::int64_t pos) { progress.emplace_back(length, pos); };
+
+    client.Get(server.url("/big.zip"), target.string());
+
+    EXPECT_EQ(ReadFile(target), body);
+    EXPECT_EQ(client.ResponseStatusCode(), 200);
+    ASSERT_FALSE(progress.empty());
+    for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].second, progress[i - 1].second);
+    EXPECT_EQ(progress.back(), std::make_pair(std::int64_t(body.size()), std::int64_t(body.size())));
+    EXPECT_EQ(server.requests, std::vector<std::string>{"GET /big.zip"});
+    EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
+}
+
+TEST_F(Http, HeadGivesStatusAndHeadersOfEveryAnswer) {
+    server.on("/a", Response().Body(Body(2048)).Header("X-Kind", "archive"));
+    client.Head(server.url("/a"));
+    EXPECT_EQ(client.ResponseStatusCode(), 200);
+    const auto& h = client.ResponseHeaders();
+    EXPECT_NE(std::find(h.begin(), h.end(), "Content-Length: 2048"), h.end());
+    EXPECT_NE(std::find(h.begin(), h.end(), "X-Kind: archive"), h.end());
+
+    for (int status : {404, 500}) {
+        server.on("/gone", Response().Status(status).Body("no"));
+        EXPECT_NO_THROW(client.Head(server.url("/gone")));
+        EXPECT_EQ(client.ResponseStatusCode(), status);
+    }
+    EXPECT_EQ(server.requests.front(), "HEAD /a");
+}
+
+TEST_F(Http, RedirectsAreFollowedOnlyWhenAllowed) {
+    server.file("/real.zip", "payload");
+    server.redirect("/old.zip", "/moved.zip");
+    server.redirect("/moved.zip", server.url("/real.zip"));
+
+    EXPECT_THROW(client.Get(server.url("/old.zip"), target.string()), plat::HttpError);
+    EXPECT_EQ(client.ResponseStatusCode(), 302);
+    EXPECT_FALSE(fs::exists(target));
+
+    client.AllowRedirect = true;
+    client.Get(server.url("/old.zip"), target.string());
+    EXPECT_EQ(ReadFile(target), "payload");
+    EXPECT_EQ(client.ResponseStatusCode(), 200);
+    client.Head(server.url("/old.zip"));
+    EXPECT_EQ(client.ResponseStatusCode(), 200);
+}
+
+// Each failing GET raises with the client's message, keeps the status it got, and leaves an
+// earlier file as it was with nothing partial beside it.
+TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
+    const std::string body = Body(200 * 1024);
+    struct Case {
+        const char* name;
+        Response response;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"not found", Response().Status(404).Body("missing"), 404, "Not Found"},
+        {"server error", Response().Status(500).Body("oops"), 500, "Internal Server Error"},
+        {"dropped", Response().Body(body).Drop(1000), 200, "closed"},
+        {"no answer", Response().Silent(), 0, "Timed out waiting for data from 127.0.0.1"},
+        {"stalls in the body", Response().Body(body).Stall(1000), 200, "Timed out waiting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(target, "earlier");
+        server.on("/f", c.response);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            client.Get(server.url("/f"), target.string());
+            ADD_FAILURE() << "no error";
+        } catch (const plat::HttpError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(client.ResponseStatusCode(), c.status);
+        EXPECT_EQ(ReadFile(target), "earlier");
+        EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
+    }
+}
+
+TEST_F(Http, AnUnreachableServerFailsWithoutStatus) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/x";
+    for (bool head : {true, false}) {
+        try {
+            head ? client.Head(url) : client.Get(url, target.string());
+            ADD_FAILURE() << "no error";
+        } catch (const plat::HttpError& e) {
+            EXPECT_STREQ(e.what(), "Connection refused");
+        }
+        EXPECT_EQ(client.ResponseStatusCode(), 0);
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(Http, TheTimeOutCountsPerReadNotForTheWholeTransfer) {
+    const std::string body = Body(8 * 1000);
+    server.on("/slow", Response().Body(body).Trickle(1000, 100));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QElapsedTimer clock;
+    clock.start();
+
+    client.Get(server.url("/slow"), target.string());
+
+    EXPECT_GT(clock.elapsed(), client.IOTimeout);
+    EXPECT_EQ(ReadFile(target), body);
+    EXPECT_GT(ticks, 10) << "events must keep running while the request waits";
+}
+
+TEST_F(Http, AFileThatCannotBeCreatedFailsBeforeTheRequest) {
+    server.file("/a", "x");
+    const fs::path inMissingFolder = dir.path() / "missing" / "a.zip";
+    EXPECT_THROW(client.Get(server.url("/a"), inMissingFolder.string()), plat::IoError);
+    EXPECT_TRUE(server.requests.empty());
+}
+
+TEST_F(Http, AnErrorOfTheProgressHandlerEndsTheTransfer) {
+    server.file("/a", Body(100 * 1024));
+    WriteFile(target, "earlier");
+    client.OnDataReceived = [](std::int64_t, std::int64_t) { throw std::runtime_error("disk full"); };
+    EXPECT_THROW(client.Get(server.url("/a"), target.string()), std::runtime_error);
+    EXPECT_EQ(ReadFile(target), "earlier");
+    EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
+}
+
+// The FCC serves its archives over HTTPS only.
+TEST(HttpTls, TheTlsBackendIsAvailable) {
+    EXPECT_TRUE(QSslSocket::supportsSsl()) << QSslSocket::activeBackend().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// A small HTTP server on 127.0.0.1 for the tests. It answers from a table of paths and runs inside
+// the test's own event loops (the client's waits included), so it needs no thread of its own.
+// Every connection is closed after one answer, and after a few seconds at the latest.
+#include <QTcpServer>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QTcpSocket;
+
+namespace testsupport {
+
+class HttpServer : public QObject {
+public:
+    struct Response {
+        enum class Mode {
+            Whole,    // headers and body, then close
+            Silent,   // read the request, never answer
+            Stall,    // headers and the first `cut` body bytes, then silence
+            Drop,     // headers and the first `cut` body bytes, then close
+            Trickle,  // the body in pieces of `cut` bytes, one every `pauseMs`
+        };
+        int status = 200;
+        std::string body;
+        // Extra header lines; a Content-Length given here replaces the one made from the body.
+        std::vector<std::pair<std::string, std::string>> headers;
+        Mode mode = Mode::Whole;
+        std::size_t cut = 0;
+        int pauseMs = 0;
+
+        Response& Status(int s) { status = s; return *this; }
+        Response& Body(std::string b) { body = std::move(b); return *this; }
+        Response& Header(std::string name, std::string value) {
+            headers.emplace_back(std::move(name), std::move(value));
+            return *this;
+        }
+        Response& Silent() { mode = Mode::Silent; return *this; }
+        Response& Stall(std::size_t after) { mode = Mode::Stall; cut = after; return *this; }
+        Response& Drop(std::size_t after) { mode = Mode::Drop; cut = after; return *this; }
+        Response& Trickle(std::size_t piece, int pause) {
+            mode = Mode::Trickle; cut = piece; pauseMs = pause;
+            return *this;
+        }
+    };
+
+    HttpServer();
+
+    // "http://127.0.0.1:<port>" followed by path.
+    std::string url(const std::string& path) const;
+
+    void on(const std::string& path, Response response);
+    void file(const std::string& path, const std::string& body) { on(path, Response().Body(body)); }
+    void redirect(const std::string& path, const std::string& target);
+
+    // Requests in the order they came, as "METHOD /path".
+    std::vector<std::string> requests;
+
+private:
+    void accept();
+    void answer(QTcpSocket* socket, const std::string& method, const std::string& path);
+    void trickle(QTcpSocket* socket, std::string body, std::size_t piece, int pauseMs);
+
+    QTcpServer server_;
+    std::vector<std::pair<std::string, Response>> routes_;
+    int connections_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int ClosedPort();
+
+}  // namespace testsupport
