@@ -101,6 +101,11 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
     });
     if (reply->error() != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
     if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
+    // Qt at times takes a connection closed early for the end of the body.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() != received)
+        throw HttpError("Connection closed after " + std::to_string(received) + " of " +
+                        std::to_string(length.toLongLong()) + " bytes");
     if (!file.commit()) throw IoError(localFile, fromQ(file.errorString()));
 }
 

@@ -86,6 +86,7 @@ void HttpServer::accept() {
 
 void HttpServer::answer(QTcpSocket* socket, const std::string& method, const std::string& path) {
     requests.push_back(method + " " + path);
+    if (onRequest) onRequest(requests.back());
     const auto route = std::find_if(routes_.begin(), routes_.end(), [&](const auto& r) { return r.first == path; });
     const Response r = route != routes_.end() ? route->second : Response().Status(404).Body("Not Found");
     using Mode = Response::Mode;

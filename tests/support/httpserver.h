@@ -4,6 +4,7 @@
 // Every connection is closed after one answer, and after a few seconds at the latest.
 #include <QTcpServer>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,8 @@ public:
 
     // Requests in the order they came, as "METHOD /path".
     std::vector<std::string> requests;
+    // Called with each request as it comes, before it is answered.
+    std::function<void(const std::string& request)> onRequest;
 
 private:
     void accept();
