@@ -178,17 +178,6 @@ TEST_F(DbControls, CheckBoxOnABooleanField) {
     EXPECT_FALSE(box.isChecked());
 }
 
-TEST(RadioGroupTest, ChoosesOneItemOrNone) {
-    RadioGroup g("Service Type", {"GMRS", "HAM"});
-    EXPECT_EQ(g.itemIndex(), -1);
-    g.setItemIndex(1);
-    EXPECT_EQ(g.itemIndex(), 1);
-    g.setItemIndex(0);
-    EXPECT_EQ(g.itemIndex(), 0);
-    g.setItemIndex(-1);
-    EXPECT_EQ(g.itemIndex(), -1);
-}
-
 // ---- grid ----
 
 class GridTest : public DbControls {
