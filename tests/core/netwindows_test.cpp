@@ -121,6 +121,8 @@ TEST_F(NetWindows, LayoutOfTheFiveWindows) {
 
 TEST_F(NetWindows, AddStoresProperCaseAndTheServiceChosenBefore) {
     addnetfrm->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), addnetfrm->nettxt);
     EXPECT_EQ(dm->nets.state(), plat::DsState::Insert);
     EXPECT_FALSE(addnetfrm->addbtn->isEnabled());
     EXPECT_TRUE(addnetfrm->savebtn->isEnabled());
@@ -200,6 +202,8 @@ TEST_F(NetWindows, EditShowsTheServiceAndStoresOnlyTheControllerInProperCase) {
         dm->ndb.execute("DELETE FROM nets;");
         Seed({{"Alpha", "Daily", "p", "s", "Ann", servtyp}});
         ednetfrm->Show();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), ednetfrm->nettxt);
         EXPECT_EQ(dm->nets.state(), plat::DsState::Edit);
         EXPECT_TRUE(ednetfrm->savebtn->isEnabled());
         EXPECT_EQ(ednetfrm->srvbox->itemIndex(), item);
