@@ -55,7 +55,7 @@ std::string DatasetRowSource::text(int row, const std::string& column) {
     try {
         return ds->textAt(row, *f);
     } catch (const Error&) {
-        return {};  // a cell being painted has no way to report; the next move or re-read will
+        return {};  // a cell being painted cannot report; the next move or re-read meets the same fault
     }
 }
 
