@@ -49,6 +49,9 @@ void FieldDataLink::dataChanged(Field* f) {
     if (!f || f == field()) onShow_();
 }
 
+// Only forgets: showing the now empty field would run the control's change handlers during teardown.
+void FieldDataLink::dataSourceDestroyed() { source_ = nullptr; }
+
 bool DatasetHasRow(Dataset* ds) {
     return ds && ds->active() && (ds->state() != DsState::Browse || !ds->isEmpty());
 }

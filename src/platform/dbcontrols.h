@@ -31,7 +31,7 @@ public:
     FieldDataLink(const FieldDataLink&) = delete;
     FieldDataLink& operator=(const FieldDataLink&) = delete;
 
-    // Rebinds; nullptr unbinds (call it before the data source goes away first).
+    // Rebinds; nullptr unbinds. A data source destroyed first unbinds itself.
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return source_; }
     const std::string& column() const { return column_; }
@@ -48,6 +48,7 @@ public:
     void activeChanged() override;
     void stateChanged() override;
     void dataChanged(Field* f) override;
+    void dataSourceDestroyed() override;
 
 private:
     DataSource* source_ = nullptr;
