@@ -490,27 +490,15 @@ bool Dataset::locate(const std::vector<std::string>& fields, const std::vector<s
     return true;
 }
 
-void Dataset::insert() {
-    checkActive();
-    checkWritable();
-    checkBrowseMode();
-    placePending(false);
-    editBuffer_ = emptyRow();
-    initNewRow(editBuffer_);
-    modified_ = false;
-    setEofBof(false, false);
-    setState(DsState::Insert);
-    notifyRows();
-    notifyData(nullptr);
-    fire(AfterInsert);
-    fire(AfterScroll);
-}
+void Dataset::insert() { newRow(false); }
 
-void Dataset::append() {
+void Dataset::append() { newRow(true); }
+
+void Dataset::newRow(bool atEnd) {
     checkActive();
     checkWritable();
     checkBrowseMode();
-    placePending(true);
+    placePending(atEnd);
     editBuffer_ = emptyRow();
     initNewRow(editBuffer_);
     modified_ = false;

@@ -277,6 +277,7 @@ protected:
 
     bool hasRow() const { return currentRowIfAny() != nullptr; }
     bool editing() const { return state_ == DsState::Edit || state_ == DsState::Insert; }
+    void newRow(bool atEnd);  // insert or append
     void checkActive() const;
     void checkWritable() const;
     void checkBrowseMode();  // post a modified pending row, cancel an unmodified one
