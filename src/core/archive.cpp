@@ -31,7 +31,8 @@ void AppendPart(std::FILE* dest, const std::string& Dest, const std::string& par
     if (S_ISDIR(st.st_mode)) RaiseIo(part, EISDIR);
     std::vector<char> buf(1 << 16);
     for (off_t left = st.st_size; left > 0;) {
-        const std::size_t n = std::fread(buf.data(), 1, static_cast<std::size_t>(std::min<off_t>(left, buf.size())), in.get());
+        const auto want = static_cast<std::size_t>(std::min<off_t>(left, static_cast<off_t>(buf.size())));
+        const std::size_t n = std::fread(buf.data(), 1, want, in.get());
         // A part that fails to read part-way is skipped; what came of it stays.
         if (n == 0) return;
         if (std::fwrite(buf.data(), 1, n, dest) != n) RaiseIo(Dest, errno);

@@ -37,7 +37,8 @@ std::string ZipReason(int code) {
     return reason;
 }
 
-[[noreturn]] void RaiseArchive(const std::string& archive, const std::string& what, const std::string& reason) {
+[[noreturn]] void RaiseArchive(const std::string& archive, const std::string& what,
+                               const std::string& reason) {
     throw IoError(archive, what + " (" + reason + ")");
 }
 
@@ -48,7 +49,7 @@ std::string ZipReason(int code) {
     RaiseArchive(path, what, reason);
 }
 
-// Opened here rather than by name inside libzip, which reports a missing file only when writing, without its name.
+// Opened here rather than by libzip, which reports a missing file only when writing and without its name.
 void AddMember(zip_t* za, const ZipMember& m, const std::string& tmp) {
     std::FILE* in = std::fopen(m.file.c_str(), "rb");
     if (!in) DropAndRaise(tmp, m.file, "Cannot read file for zip archive", SystemReason(errno));
@@ -133,7 +134,8 @@ void WriteZip(const std::string& archive, const std::vector<ZipMember>& members)
     Archive za(zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za) DropAndRaise(tmp, archive, "Cannot write zip archive", ZipReason(code));
     for (const ZipMember& m : members) AddMember(za.get(), m, tmp);
-    if (zip_close(za.get()) != 0) DropAndRaise(tmp, archive, "Cannot write zip archive", zip_strerror(za.get()));
+    if (zip_close(za.get()) != 0)
+        DropAndRaise(tmp, archive, "Cannot write zip archive", zip_strerror(za.get()));
     za.release();  // closed: nothing left to discard
     if (std::rename(tmp.c_str(), archive.c_str()) != 0)
         DropAndRaise(tmp, archive, "Cannot write zip archive", SystemReason(errno));

@@ -53,8 +53,9 @@ TEST_F(Archive, ZipFileNamesTheArchiveAfterTheFileAndStoresItsBareName) {
         std::string file, archive;
     };
     fs::create_directory(dir / "x.d");
-    for (const Case& c : {Case{"CVexport.db", "CVexport.zip"}, Case{"a.b.c", "a.b.zip"}, Case{"noext", ".zip"},
-                          Case{"x.d/data", "x.d/.zip"}}) {
+    // A dot in the folder's name is not the file's extension.
+    for (const Case& c : {Case{"CVexport.db", "CVexport.zip"}, Case{"a.b.c", "a.b.zip"},
+                          Case{"noext", ".zip"}, Case{"x.d/data", "x.d/.zip"}}) {
         SCOPED_TRACE(c.file);
         const fs::path file = dir / c.file;
         WriteFile(file, "content of " + c.file);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -112,14 +111,15 @@ TEST_F(Zip, FailedWriteKeepsTheEarlierArchive) {
 TEST_F(Zip, MissingFolderOrArchiveIsAnErrorNamingIt) {
     const std::string noFolder = (tmp.path() / "nofolder").string();
     const std::string noArchive = (tmp.path() / "none.zip").string();
-    for (const auto& [zipPath, folder, named] :
-         std::vector<std::tuple<std::string, std::string, std::string>>{{noArchive, noFolder, noFolder},
-                                                                        {noArchive, out.string(), noArchive}}) {
+    struct Case {
+        std::string folder, named;
+    };
+    for (const Case& c : {Case{noFolder, noFolder}, Case{out.string(), noArchive}}) {
         try {
-            plat::ExtractZip(zipPath, folder);
-            ADD_FAILURE() << "no error for " << named;
+            plat::ExtractZip(noArchive, c.folder);
+            ADD_FAILURE() << "no error for " << c.named;
         } catch (const plat::IoError& e) {
-            EXPECT_EQ(e.path(), named);
+            EXPECT_EQ(e.path(), c.named);
         }
     }
     EXPECT_FALSE(fs::exists(noFolder));
