@@ -18,24 +18,20 @@ namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-[[noreturn]] void RaiseIo(const std::string& path, int err) {
-    throw plat::IoError(path, std::error_code(err, std::generic_category()).message());
-}
-
 // Appends at most the part's size at opening.
 void AppendPart(std::FILE* dest, const std::string& Dest, const std::string& part) {
     File in(std::fopen(part.c_str(), "rb"), &std::fclose);
-    if (!in) RaiseIo(part, errno);
+    if (!in) throw plat::IoError(part, errno);
     struct stat st;
-    if (fstat(fileno(in.get()), &st) != 0) RaiseIo(part, errno);
-    if (S_ISDIR(st.st_mode)) RaiseIo(part, EISDIR);
+    if (fstat(fileno(in.get()), &st) != 0) throw plat::IoError(part, errno);
+    if (S_ISDIR(st.st_mode)) throw plat::IoError(part, EISDIR);
     std::vector<char> buf(1 << 16);
     for (off_t left = st.st_size; left > 0;) {
         const auto want = static_cast<std::size_t>(std::min<off_t>(left, static_cast<off_t>(buf.size())));
         const std::size_t n = std::fread(buf.data(), 1, want, in.get());
         // A part that fails to read part-way is skipped; what came of it stays.
         if (n == 0) return;
-        if (std::fwrite(buf.data(), 1, n, dest) != n) RaiseIo(Dest, errno);
+        if (std::fwrite(buf.data(), 1, n, dest) != n) throw plat::IoError(Dest, errno);
         left -= static_cast<off_t>(n);
     }
 }
@@ -69,8 +65,8 @@ void UnzipAll(const std::string& Dir, const std::string& ZipName, bool DeleteZip
 
 void JoinFiles(const std::vector<std::string>& Parts, const std::string& Dest) {
     File dest(std::fopen(Dest.c_str(), "wb"), &std::fclose);
-    if (!dest) RaiseIo(Dest, errno);
+    if (!dest) throw plat::IoError(Dest, errno);
     for (const std::string& part : Parts)
         if (!part.empty()) AppendPart(dest.get(), Dest, part);
-    if (std::fclose(dest.release()) != 0) RaiseIo(Dest, errno);
+    if (std::fclose(dest.release()) != 0) throw plat::IoError(Dest, errno);
 }
