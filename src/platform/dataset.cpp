@@ -520,10 +520,12 @@ bool Dataset::post() {
 void Dataset::cancel() {
     if (!editing()) return;
     const bool wasInsert = state_ == DsState::Insert;
-    if (wasInsert) dropPending();
+    if (wasInsert) {
+        dropPending();
+        setEofBof(!hasRow(), !hasRow());
+    }
     editBuffer_ = {};
     modified_ = false;
-    setEofBof(!hasRow(), !hasRow());
     setState(DsState::Browse);
     notifyData(nullptr);
     fire(AfterCancel);
@@ -652,74 +654,6 @@ struct OrderKey {
     bool notNull;
 };
 
-}  // namespace
-
-struct Table::Impl {
-    std::vector<std::pair<std::string, bool>> orderSpec;  // column, descending
-    std::vector<OrderKey> order;
-    DataSource* master = nullptr;
-    std::vector<std::string> masterFields, linkedFields;
-    std::vector<std::size_t> linkedIndex;
-
-    // Cached: all rows of the table (or of the master's current row), in order.
-    std::vector<Row> rows;
-    int cur = -1;
-    int before = -1;  // the row that was current when a new row was placed
-
-    // Large: only the current row.
-    std::optional<Row> row, rowBefore;
-};
-
-Table::Table(Connection& conn, std::string objectName, std::string tableName)
-    : Dataset(conn, std::move(objectName)), d_(std::make_unique<Impl>()), table_(std::move(tableName)) {
-    label_ = table_;
-}
-
-Table::~Table() {
-    if (d_->master) std::erase(d_->master->details_, this);
-    closeQuietly();
-}
-
-void Table::setSortedFields(const std::string& order) {
-    d_->orderSpec.clear();
-    for (const auto& part : split(order, ',')) {
-        const auto space = part.find_first_of(" \t");
-        const std::string column = part.substr(0, space);
-        const bool desc = space != std::string::npos && sameName(trimmed(part.substr(space)), "desc");
-        d_->orderSpec.emplace_back(column, desc);
-    }
-    if (active()) {
-        checkBrowseMode();
-        doOpen();
-        setEofBof(!hasRow(), true);
-        rowMoved();
-    }
-}
-
-void Table::setMaster(DataSource* master, const std::string& masterFields, const std::string& linkedFields) {
-    if (d_->master) std::erase(d_->master->details_, this);
-    d_->master = master;
-    d_->masterFields = split(masterFields, ';');
-    d_->linkedFields = split(linkedFields, ';');
-    if (d_->masterFields.size() != d_->linkedFields.size())
-        throw DbError(label_ + ": master and linked fields differ in number");
-    if (master) master->details_.push_back(this);
-    masterChanged();
-}
-
-void Table::detachMaster() { d_->master = nullptr; }
-
-void Table::masterChanged() {
-    if (!active()) return;
-    checkBrowseMode();
-    doClose();
-    doOpen();
-    setEofBof(!hasRow(), true);
-    rowMoved();
-}
-
-namespace {
-
 // Declared type to field kind, for tables opened without declared fields.
 FieldKind kindOfType(const std::string& type) {
     const std::string t = lowerAscii(type);
@@ -749,20 +683,17 @@ std::string andJoin(const std::vector<std::string>& conds) {
     return s;
 }
 
-}  // namespace
-
-// Everything SQL about a table: its columns, the master link, the order and the statements.
-namespace {
-
+// SQL of a table's statements: its select list, order, keyset steps and locate conditions.
 class TableSql {
 public:
-    TableSql(Table& t, const std::vector<std::unique_ptr<Field>>& fields, const std::vector<OrderKey>& order)
-        : t_(t), fields_(fields), order_(order) {}
+    TableSql(const std::string& table, const std::vector<std::unique_ptr<Field>>& fields,
+             const std::vector<OrderKey>& order)
+        : table_(table), fields_(fields), order_(order) {}
 
     std::string select() const {
         std::string s = "SELECT rowid";
         for (const auto& f : fields_) s += ", " + quoteId(f->fieldName());
-        return s + " FROM " + quoteId(t_.tableName());
+        return s + " FROM " + quoteId(table_);
     }
 
     std::string orderBy(bool reverse) const {
@@ -836,14 +767,10 @@ private:
         return column(k) + " = ?" + collate(k);
     }
 
-    Table& t_;
+    const std::string& table_;
     const std::vector<std::unique_ptr<Field>>& fields_;
     const std::vector<OrderKey>& order_;
 };
-
-}  // namespace
-
-namespace {
 
 std::vector<ColumnInfo> tableColumns(sqlite3* db, const std::string& table) {
     std::vector<ColumnInfo> cols;
@@ -857,11 +784,77 @@ std::vector<ColumnInfo> tableColumns(sqlite3* db, const std::string& table) {
 
 }  // namespace
 
+struct Table::Impl {
+    std::vector<std::pair<std::string, bool>> orderSpec;  // column, descending
+    std::vector<OrderKey> order;
+    DataSource* master = nullptr;
+    std::vector<std::string> masterFields, linkedFields;
+    std::vector<std::size_t> linkedIndex;
+
+    // Cached: all rows of the table (or of the master's current row), in order.
+    std::vector<Row> rows;
+    int cur = -1;
+    int before = -1;  // the row that was current when a new row was placed
+
+    // Large: only the current row.
+    std::optional<Row> row, rowBefore;
+
+    std::optional<Sql> linkFilter(const Table& t) const;
+    void readRows(const Table& t, sqlite3* db, Sql filter);
+};
+
+Table::Table(Connection& conn, std::string objectName, std::string tableName)
+    : Dataset(conn, std::move(objectName)), d_(std::make_unique<Impl>()), table_(std::move(tableName)) {
+    label_ = table_;
+}
+
+Table::~Table() {
+    if (d_->master) std::erase(d_->master->details_, this);
+    closeQuietly();
+}
+
+void Table::setSortedFields(const std::string& order) {
+    d_->orderSpec.clear();
+    for (const auto& part : split(order, ',')) {
+        const auto space = part.find_first_of(" \t");
+        const std::string column = part.substr(0, space);
+        const bool desc = space != std::string::npos && sameName(trimmed(part.substr(space)), "desc");
+        d_->orderSpec.emplace_back(column, desc);
+    }
+    if (active()) {
+        checkBrowseMode();
+        doOpen();
+        setEofBof(!hasRow(), true);
+        rowMoved();
+    }
+}
+
+void Table::setMaster(DataSource* master, const std::string& masterFields, const std::string& linkedFields) {
+    if (d_->master) std::erase(d_->master->details_, this);
+    d_->master = master;
+    d_->masterFields = split(masterFields, ';');
+    d_->linkedFields = split(linkedFields, ';');
+    if (d_->masterFields.size() != d_->linkedFields.size())
+        throw DbError(label_ + ": master and linked fields differ in number");
+    if (master) master->details_.push_back(this);
+    masterChanged();
+}
+
+void Table::detachMaster() { d_->master = nullptr; }
+
+void Table::masterChanged() {
+    if (!active()) return;
+    checkBrowseMode();
+    doClose();
+    doOpen();
+    setEofBof(!hasRow(), true);
+    rowMoved();
+}
+
 // Opens or re-reads: checks the columns, resolves order and link, then reads (cached) or stands on
 // the first row (large).
 void Table::doOpen() {
-    sqlite3* db = conn_.handle();
-    const auto cols = tableColumns(db, table_);
+    const auto cols = tableColumns(conn_.handle(), table_);
     if (fields_.empty())
         for (const auto& c : cols) addField(c.name, kindOfType(c.type), sizeOfType(c.type));
     auto columnOf = [&](const std::string& name) -> const ColumnInfo& {
@@ -884,24 +877,32 @@ void Table::doOpen() {
     d_->cur = -1;
     d_->row.reset();
     if (large_) return doFirst();
-    Sql q;
-    const TableSql sql(*this, fields_, d_->order);
+    if (auto filter = d_->linkFilter(*this)) d_->readRows(*this, conn_.handle(), std::move(*filter));
+}
+
+// The WHERE clause of a detail; none when the master has no stored current row (the detail is empty).
+std::optional<Sql> Table::Impl::linkFilter(const Table& t) const {
+    Sql filter;
+    if (!master) return filter;
+    Dataset* m = master->dataSet();
+    if (!m || !m->active() || m->state() == DsState::Insert || m->isEmpty()) return std::nullopt;
     std::vector<std::string> conds;
-    if (d_->master) {
-        // A detail of a master without a current stored row holds nothing.
-        Dataset* m = d_->master->dataSet();
-        if (!m || !m->active() || m->state() == DsState::Insert || m->isEmpty()) return;
-        for (std::size_t i = 0; i < d_->masterFields.size(); ++i) {
-            const Field& mf = m->fieldByName(d_->masterFields[i]);
-            if (mf.isNull()) return;
-            conds.push_back(quoteId(d_->linkedFields[i]) + " = ?");
-            q.binds.push_back({mf.stored(), fields_[d_->linkedIndex[i]]->kind()});
-        }
+    for (std::size_t i = 0; i < masterFields.size(); ++i) {
+        const Field& mf = m->fieldByName(masterFields[i]);
+        if (mf.isNull()) return std::nullopt;
+        conds.push_back(quoteId(linkedFields[i]) + " = ?");
+        filter.binds.push_back({mf.stored(), t.fields_[linkedIndex[i]]->kind()});
     }
-    q.text = sql.select() + (conds.empty() ? "" : " WHERE " + andJoin(conds)) + sql.orderBy(false);
-    Stmt s(db, q, "Table " + table_);
-    while (s.step()) d_->rows.push_back(readRow(s.get(), fields_.size()));
-    d_->cur = d_->rows.empty() ? -1 : 0;
+    filter.text = " WHERE " + andJoin(conds);
+    return filter;
+}
+
+void Table::Impl::readRows(const Table& t, sqlite3* db, Sql filter) {
+    const TableSql sql(t.table_, t.fields_, order);
+    filter.text = sql.select() + filter.text + sql.orderBy(false);
+    Stmt s(db, filter, "Table " + t.table_);
+    while (s.step()) rows.push_back(readRow(s.get(), t.fields_.size()));
+    cur = rows.empty() ? -1 : 0;
 }
 
 void Table::doClose() {
@@ -926,7 +927,7 @@ void Table::doFirst() {
         d_->cur = d_->rows.empty() ? -1 : 0;
         return;
     }
-    const TableSql sql(*this, fields_, d_->order);
+    const TableSql sql(table_, fields_, d_->order);
     d_->row = firstRow(conn_.handle(), {sql.select() + sql.orderBy(false) + " LIMIT 1", {}}, fields_.size(),
                        "Table " + table_);
 }
@@ -936,7 +937,7 @@ void Table::doLast() {
         d_->cur = int(d_->rows.size()) - 1;
         return;
     }
-    const TableSql sql(*this, fields_, d_->order);
+    const TableSql sql(table_, fields_, d_->order);
     d_->row = firstRow(conn_.handle(), {sql.select() + sql.orderBy(true) + " LIMIT 1", {}}, fields_.size(),
                        "Table " + table_);
 }
@@ -964,7 +965,7 @@ bool Table::doNext() {
         return true;
     }
     if (!d_->row) return false;
-    const TableSql sql(*this, fields_, d_->order);
+    const TableSql sql(table_, fields_, d_->order);
     auto r = keysetStep(conn_.handle(), sql, d_->order.size(), *d_->row, true, fields_.size(), "Table " + table_);
     if (!r) return false;
     d_->row = std::move(r);
@@ -978,7 +979,7 @@ bool Table::doPrior() {
         return true;
     }
     if (!d_->row) return false;
-    const TableSql sql(*this, fields_, d_->order);
+    const TableSql sql(table_, fields_, d_->order);
     auto r = keysetStep(conn_.handle(), sql, d_->order.size(), *d_->row, false, fields_.size(), "Table " + table_);
     if (!r) return false;
     d_->row = std::move(r);
@@ -994,7 +995,7 @@ int Table::doRecordCount() {
 int Table::doRecNo() {
     if (!large_) return d_->cur + 1;
     if (!d_->row || d_->row->rowid == 0) return 0;
-    const TableSql sql(*this, fields_, d_->order);
+    const TableSql sql(table_, fields_, d_->order);
     std::int64_t before = 0;
     for (std::size_t depth = 0; depth <= d_->order.size(); ++depth) {
         auto cond = sql.stepCondition(depth, *d_->row, false);
@@ -1019,7 +1020,7 @@ bool Table::doLocate(const std::vector<Field*>& fields, const std::vector<std::s
         }
         return false;
     }
-    const TableSql sql(*this, fields_, d_->order);
+    const TableSql sql(table_, fields_, d_->order);
     Sql q;
     std::vector<std::string> conds;
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -1040,7 +1041,7 @@ void Table::doRefresh() {
             if (d_->rows[i].rowid == rowid) d_->cur = int(i);
         return;
     }
-    const TableSql sql(*this, fields_, d_->order);
+    const TableSql sql(table_, fields_, d_->order);
     d_->row = firstRow(conn_.handle(), {sql.select() + " WHERE rowid = ?", {rowidBound(rowid)}}, fields_.size(),
                        "Table " + table_);
     if (!d_->row) doFirst();
@@ -1097,7 +1098,7 @@ void Table::doRemove() {
         d_->cur = std::min(d_->cur, int(d_->rows.size()) - 1);
         return;
     }
-    const TableSql sql(*this, fields_, d_->order);
+    const TableSql sql(table_, fields_, d_->order);
     d_->row = keysetStep(conn_.handle(), sql, d_->order.size(), gone, true, fields_.size(), "Table " + table_);
     if (!d_->row) doLast();
 }
@@ -1137,15 +1138,36 @@ void Table::initNewRow(Row& row) {
 struct Query::Impl {
     sqlite3_stmt* stmt = nullptr;
     Row row;
-    bool has = false;   // row holds a row of the result
-    bool done = false;  // the statement has run to its end
-    bool stale = false; // the statement was reset under the cursor: re-step to pos before moving on
-    int pos = 0;        // 1-based position of row
+    bool has = false;    // row holds a row of the result
+    bool done = false;   // the statement has run to its end
+    bool stale = false;  // the statement was reset under the cursor: re-step to pos before moving on
+    int pos = 0;         // 1-based position of row
     std::optional<int> count;
 
     void finalize() {
         sqlite3_finalize(stmt);
         stmt = nullptr;
+    }
+
+    void rewind() {
+        sqlite3_reset(stmt);
+        has = done = stale = false;
+        pos = 0;
+    }
+
+    // Steps once; answers whether a row came.
+    bool step(sqlite3* db, const std::string& context) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            done = true;
+            return false;
+        }
+        if (rc != SQLITE_ROW) fail(db, context);
+        row.values.clear();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) row.values.push_back(columnValue(stmt, i));
+        ++pos;
+        has = true;
+        return true;
     }
 };
 
@@ -1160,21 +1182,6 @@ void Query::execSQL() {
 }
 
 namespace {
-
-// Steps once; answers whether a row came.
-bool stepInto(sqlite3* db, sqlite3_stmt* s, Row& row, int& pos, bool& has, bool& done, const std::string& context) {
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) {
-        done = true;
-        return false;
-    }
-    if (rc != SQLITE_ROW) fail(db, context);
-    row.values.clear();
-    for (int i = 0; i < sqlite3_column_count(s); ++i) row.values.push_back(columnValue(s, i));
-    ++pos;
-    has = true;
-    return true;
-}
 
 std::string withoutTrailingSemicolons(std::string s) {
     s = trimmed(s);
@@ -1212,16 +1219,13 @@ void Query::doOpen() {
 }
 
 void Query::doClose() {
+    d_->rewind();
     d_->finalize();
-    d_->has = d_->done = d_->stale = false;
-    d_->pos = 0;
     d_->count.reset();
 }
 
 void Query::doFirst() {
-    sqlite3_reset(d_->stmt);
-    d_->has = d_->done = d_->stale = false;
-    d_->pos = 0;
+    d_->rewind();
     doNext();
 }
 
@@ -1234,14 +1238,12 @@ void Query::doLast() {
 bool Query::doNext() {
     if (d_->stale) {
         const int pos = d_->pos;
-        sqlite3_reset(d_->stmt);
-        d_->pos = 0;
-        d_->done = d_->stale = false;
-        while (d_->pos < pos && stepInto(conn_.handle(), d_->stmt, d_->row, d_->pos, d_->has, d_->done, name_)) {
+        d_->rewind();
+        while (d_->pos < pos && d_->step(conn_.handle(), "Query " + name_)) {
         }
     }
     if (d_->done) return false;
-    return stepInto(conn_.handle(), d_->stmt, d_->row, d_->pos, d_->has, d_->done, "Query " + name_);
+    return d_->step(conn_.handle(), "Query " + name_);
 }
 
 // Re-runs the statement up to the row before: as costly as reading the result up to here.

@@ -34,7 +34,8 @@ public:
 
     // Opens the file (an absent file is created empty, as SQLite does); nothing when connected.
     void connect();
-    // Closes every dataset of this connection, then the file.
+    // Closes every dataset of this connection (pending rows are dropped), commits a manual
+    // transaction, then closes the file.
     void disconnect();
     bool connected() const { return db_ != nullptr; }
 
@@ -81,7 +82,7 @@ public:
     bool isNull() const;
     // Text as stored. A Boolean reads "TRUE" or "FALSE" (null: ""); a date-time its stored text.
     std::string asString() const;
-    bool asBoolean() const;  // Boolean columns; a text column reads true for "TRUE"/"T"/"1"
+    bool asBoolean() const;  // true for 1, -1, T, TRUE, Y, YES, ON (any case): Booleans and legacy texts
     std::int64_t asInt64() const;
     std::optional<DateTime> asDateTime() const;
 
@@ -291,7 +292,7 @@ public:
 
     // Detail of a master: holds only the rows whose linked fields equal the master's fields, and
     // follows the master's current row. Fields are separated by ";". A new detail row takes the
-    // master's values into its linked fields.
+    // master's values into its linked fields. Only cached (not large) tables follow a master.
     void setMaster(DataSource* master, const std::string& masterFields, const std::string& linkedFields);
 
     // Called by the master data source's dataset when its current row or its values changed.
