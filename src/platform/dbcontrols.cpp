@@ -1,8 +1,5 @@
 #include "platform/dbcontrols.h"
 
-#include <QButtonGroup>
-#include <QVBoxLayout>
-
 #include <utility>
 
 #include "platform/flagtext.h"
@@ -155,32 +152,6 @@ void DBCheckBox::userClicked(bool checked) {
         WriteTick(f, checked, checkedText, uncheckedText);
     });
     if (!ok) showField();
-}
-
-// ---- RadioGroup ----
-
-RadioGroup::RadioGroup(const QString& caption, const std::vector<QString>& items, QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
-    auto* layout = new QVBoxLayout(this);
-    for (const QString& item : items) {
-        auto* b = new QRadioButton(item, this);
-        group_->addButton(b, static_cast<int>(buttons_.size()));
-        layout->addWidget(b);
-        buttons_.push_back(b);
-    }
-}
-
-int RadioGroup::itemIndex() const { return group_->checkedId(); }
-
-void RadioGroup::setItemIndex(int index) {
-    if (index >= 0 && index < count()) {
-        buttons_[static_cast<size_t>(index)]->setChecked(true);
-        return;
-    }
-    // An exclusive group refuses to clear its last checked button.
-    group_->setExclusive(false);
-    for (QRadioButton* b : buttons_) b->setChecked(false);
-    group_->setExclusive(true);
 }
 
 }  // namespace plat

@@ -2,19 +2,14 @@
 // Data-aware controls: each shows one field of its data source's current row and writes what the
 // user changes back into that row, putting it into edit first (auto-edit).
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/dataset.h"
-
-class QButtonGroup;
 
 namespace plat {
 
@@ -123,21 +118,6 @@ private:
     void userClicked(bool checked);
     FieldDataLink link_;
     bool readOnly_ = false;
-};
-
-// A captioned group of radio buttons, one chosen at most; item index -1 when none is.
-class RadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    RadioGroup(const QString& caption, const std::vector<QString>& items, QWidget* parent = nullptr);
-
-    int itemIndex() const;
-    void setItemIndex(int index);
-    int count() const { return static_cast<int>(buttons_.size()); }
-
-private:
-    QButtonGroup* group_;
-    std::vector<QRadioButton*> buttons_;
 };
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 #include "platform/dbgrid.h"
 #include "platform/flagtext.h"
 #include "platform/qtext.h"
+#include "platform/radiogroup.h"
 #include "support/env.h"
 
 using namespace plat;
@@ -179,7 +180,7 @@ TEST_F(DbControls, CheckBoxOnABooleanField) {
 }
 
 TEST(RadioGroupTest, ChoosesOneItemOrNone) {
-    RadioGroup g("Service Type", {"GMRS", "HAM"});
+    RadioGroup g("Service Type", {"GMRS", "HAM"}, 2, nullptr);
     EXPECT_EQ(g.itemIndex(), -1);
     g.setItemIndex(1);
     EXPECT_EQ(g.itemIndex(), 1);
