@@ -1,5 +1,6 @@
 #include "platform/dbcontrols.h"
 
+
 #include <utility>
 
 #include "platform/flagtext.h"

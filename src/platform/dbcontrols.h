@@ -2,14 +2,17 @@
 // Data-aware controls: each shows one field of its data source's current row and writes what the
 // user changes back into that row, putting it into edit first (auto-edit).
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dataset.h"
+
 
 namespace plat {
 

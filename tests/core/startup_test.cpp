@@ -5,7 +5,28 @@
 #include <QThread>
 #include <filesystem>
 
+#include "core/about.h"
+#include "core/addnet.h"
+#include "core/addpeeps.h"
+#include "core/busy.h"
+#include "core/choice.h"
 #include "core/config.h"
+#include "core/editpeeps.h"
+#include "core/ednet.h"
+#include "core/edsession.h"
+#include "core/exportdb.h"
+#include "core/hist.h"
+#include "core/import.h"
+#include "core/maint.h"
+#include "core/netsel.h"
+#include "core/quickadd.h"
+#include "core/script.h"
+#include "fcc/dlpath.h"
+#include "fcc/dlsequencial.h"
+#include "fcc/fcc.h"
+#include "fcc/fccdb.h"
+#include "fcc/fccres.h"
+#include "fcc/pickstate.h"
 #include "core/data.h"
 #include "core/globals.h"
 #include "core/main.h"
@@ -87,6 +108,28 @@ TEST_F(Startup, GateEndsTheProgramWithCodeFiveWhenTheConfigurationIsNotSaved) {
         // The default configuration written by the first attempt passes the gate next time.
         if (!byFrame) fs::remove(folders.data() + "net.cfg");
     }
+}
+
+TEST_F(Startup, EveryWindowExistsOnceWithItsCaptionAndNoneIsVisible) {
+    WriteCompleteConfig();
+    CreateForms({});
+    const std::pair<plat::Form*, const char*> windows[] = {
+        {cfgfrm, "Organization"},         {netfrm, "Net Maintenance"},     {addnetfrm, "Add NET Meetings"},
+        {ednetfrm, "Edite Net Meeting"},  {addpeepfrm, "Add People"},      {edpeepfrm, "Edit People"},
+        {scriptfrm, "Net Script viewer"}, {netselfrm, "Net Selector"},     {histfrm, "Net History"},
+        {edsesfrm, "edsesfrm"},           {aboutfrm, "About"},             {warnfrm, "Warning"},
+        {myhttp, "FCC License Lookup"},   {resfrm, "Multi Result"},        {impdb, "Import DB"},
+        {exportfrm, "Export Database"},   {fccfrm, "FCC Database Import"}, {pathfrm, "DB download path"},
+        {busyfrm, "System Busy"},         {statefrm, "State choices"},     {choosefrm, "Choose"},
+        {quickfrm, "Quick Add Users"},    {dlfrm, "File Downloads"}};
+    ASSERT_NE(mainfrm, nullptr);
+    ASSERT_NE(dm, nullptr);
+    for (const auto& [form, caption] : windows) {
+        ASSERT_NE(form, nullptr) << caption;
+        EXPECT_EQ(form->caption(), caption);
+        EXPECT_FALSE(form->showing()) << caption;
+    }
+    EXPECT_FALSE(mainfrm->showing());
 }
 
 TEST_F(Startup, CompleteConfigurationShowsNoDialog) {

@@ -12,7 +12,6 @@
 #include "platform/dbgrid.h"
 #include "platform/flagtext.h"
 #include "platform/qtext.h"
-#include "platform/radiogroup.h"
 #include "support/env.h"
 
 using namespace plat;
@@ -177,17 +176,6 @@ TEST_F(DbControls, CheckBoxOnABooleanField) {
     EXPECT_EQ(stored("SELECT ok FROM people WHERE callsign = 'K1AAA'"), "0");
     table->next();
     EXPECT_FALSE(box.isChecked());
-}
-
-TEST(RadioGroupTest, ChoosesOneItemOrNone) {
-    RadioGroup g("Service Type", {"GMRS", "HAM"}, 2, nullptr);
-    EXPECT_EQ(g.itemIndex(), -1);
-    g.setItemIndex(1);
-    EXPECT_EQ(g.itemIndex(), 1);
-    g.setItemIndex(0);
-    EXPECT_EQ(g.itemIndex(), 0);
-    g.setItemIndex(-1);
-    EXPECT_EQ(g.itemIndex(), -1);
 }
 
 // ---- grid ----

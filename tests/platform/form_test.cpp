@@ -274,3 +274,12 @@ TEST(StyledButton, PaintsANavyFaceInsideAYellowBorderWithTheHintAsTooltip) {
 }
 
 }  // namespace
+
+TEST(RadioGroupTest, ChoosesOneItemOrNone) {
+    plat::RadioGroup g("Service Type", {"GMRS", "HAM"}, 2, nullptr);
+    EXPECT_EQ(g.itemIndex(), -1);
+    for (int i : {1, 0, -1}) {
+        g.setItemIndex(i);
+        EXPECT_EQ(g.itemIndex(), i);
+    }
+}

@@ -1,0 +1,262 @@
+#include "platform/printer.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "platform/qtext.h"
+
+namespace plat {
+
+namespace {
+
+QColor toQColor(TColor c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+// Position of name in the list, -1 when absent.
+int indexOf(const std::vector<std::string>& names, const std::string& name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+}  // namespace
+
+// ---- Canvas ----
+
+QFont TCanvas::qfont() const {
+    QFont f(toQ(Font.Name));
+    if (Font.Size > 0) f.setPointSize(Font.Size);
+    f.setBold(Font.Style & fsBold);
+    f.setItalic(Font.Style & fsItalic);
+    f.setUnderline(Font.Style & fsUnderline);
+    f.setStrikeOut(Font.Style & fsStrikeOut);
+    return f;
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    QPainter& p = printer_.painter();
+    const QFont f = qfont();
+    // Measured against the printer, as TextWidth and TextHeight are, so that positions agree.
+    const QFontMetrics fm(f, &printer_.device());
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(x, y + fm.ascent()), toQ(text));
+    PrintRecord r;
+    r.kind = PrintRecord::Text;
+    r.x = x;
+    r.y = y;
+    r.text = text;
+    r.font = Font;
+    printer_.record(std::move(r));
+}
+
+int TCanvas::TextWidth(const std::string& text) const {
+    return QFontMetrics(qfont(), &printer_.device()).horizontalAdvance(toQ(text));
+}
+
+int TCanvas::TextHeight(const std::string&) const {
+    return QFontMetrics(qfont(), &printer_.device()).height();
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+    QPainter& p = printer_.painter();
+    p.setPen(QPen(Qt::black, Pen.Width));
+    p.setBrush(toQColor(Brush.Color));
+    p.drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized());
+    PrintRecord r;
+    r.kind = PrintRecord::Rectangle;
+    r.left = left;
+    r.top = top;
+    r.right = right;
+    r.bottom = bottom;
+    r.penWidth = Pen.Width;
+    r.brushColor = Brush.Color;
+    printer_.record(std::move(r));
+}
+
+// ---- Printer list and selection ----
+
+TPrinter::TPrinter() { UseSystemPrinters(); }
+
+TPrinter::~TPrinter() { Release(); }
+
+void TPrinter::Release() {
+    painter_.reset();
+    printer_.reset();
+}
+
+std::vector<std::string> TPrinter::Printers() const {
+    if (testMode_) return testNames_;
+    std::vector<std::string> names;
+    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(fromQ(n));
+    return names;
+}
+
+void TPrinter::SetPrinterIndex(int index) {
+    if (Printing()) throw Error("The printer cannot be changed while a document is printing");
+    const std::vector<std::string> names = Printers();
+    if (index < 0 || index >= static_cast<int>(names.size()))
+        throw Error("Printer index " + std::to_string(index) + " out of range (" +
+                    std::to_string(names.size()) + " printers)");
+    index_ = index;
+    if (!testMode_ && printer_) printer_->setPrinterName(toQ(names[index]));
+}
+
+void TPrinter::SelectByName(const std::string& name) {
+    const int index = indexOf(Printers(), name);
+    if (index < 0) throw Error("Printer \"" + name + "\" does not exist");
+    SetPrinterIndex(index);
+}
+
+std::string TPrinter::currentName() const {
+    const std::vector<std::string> names = Printers();
+    return index_ >= 0 && index_ < static_cast<int>(names.size()) ? names[index_] : std::string();
+}
+
+QPrinter& TPrinter::device() const {
+    if (!printer_) throw Error("The printer object is no longer available");
+    if (index_ < 0) throw Error("No printer is installed");
+    return *printer_;
+}
+
+QPainter& TPrinter::painter() const {
+    if (!painter_) throw Error("The printer has no document open");
+    return *painter_;
+}
+
+bool TPrinter::CanPrint() const {
+    QPrinter& p = device();
+    if (testMode_) return !testStopped_;
+    // The set-up dialog can redirect the output into a file, which needs no printer.
+    if (p.outputFormat() == QPrinter::PdfFormat) return true;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
+    if (info.isNull()) throw Error("The printer \"" + fromQ(p.printerName()) + "\" cannot be queried");
+    return info.state() != QPrinter::Error && info.state() != QPrinter::Aborted;
+}
+
+bool TPrinter::SetupDialog() {
+    if (Printing()) throw Error("The printer cannot be set up while a document is printing");
+    QPrintDialog dialog(&device(), QApplication::activeWindow());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The operator may have picked another printer in the dialog.
+    if (accepted && !testMode_) {
+        const int chosen = indexOf(Printers(), fromQ(printer_->printerName()));
+        if (chosen >= 0) index_ = chosen;
+    }
+    return accepted;
+}
+
+bool TPrinter::Landscape() const { return device().pageLayout().orientation() == QPageLayout::Landscape; }
+
+void TPrinter::SetLandscape(bool landscape) {
+    device().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+// ---- Document ----
+
+void TPrinter::BeginDoc() {
+    if (Printing()) throw Error("The printer is already printing a document");
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(&device()))
+        throw Error("The printer \"" + currentName() + "\" could not start a document");
+    painter_ = std::move(p);
+    page_ = 1;
+    record(PrintRecord::BeginDoc);
+}
+
+void TPrinter::EndDoc() {
+    const bool ended = painter().end();
+    painter_.reset();
+    record(PrintRecord::EndDoc);
+    page_ = 0;
+    if (!ended) throw Error("The printer \"" + currentName() + "\" could not finish the document");
+}
+
+void TPrinter::NewPage() {
+    painter();
+    if (!printer_->newPage()) throw Error("The printer \"" + currentName() + "\" could not start a new page");
+    ++page_;
+    record(PrintRecord::NewPage);
+}
+
+int TPrinter::PageWidth() const { return device().width(); }
+int TPrinter::PageHeight() const { return device().height(); }
+int TPrinter::XDPI() const { return device().logicalDpiX(); }
+int TPrinter::YDPI() const { return device().logicalDpiY(); }
+
+// ---- Targets and recording ----
+
+void TPrinter::makePrinter() {
+    painter_.reset();
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    canvas_.Font = {};
+    canvas_.Pen = {};
+    canvas_.Brush = {};
+    if (testMode_) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(toQ(testPdfPath_));
+        printer_->setResolution(kTestResolution);
+        printer_->setPageSize(QPageSize(QPageSize::Letter));
+        printer_->setFullPage(true);
+    } else if (index_ >= 0) {
+        printer_->setPrinterName(toQ(Printers()[index_]));
+    }
+}
+
+void TPrinter::UseTestPrinters(const std::vector<std::string>& names, const std::string& pdfPath) {
+    testMode_ = true;
+    testNames_ = names;
+    testPdfPath_ = pdfPath;
+    testStopped_ = false;
+    recording_ = false;
+    records_.clear();
+    index_ = names.empty() ? -1 : 0;
+    makePrinter();
+}
+
+void TPrinter::UseSystemPrinters() {
+    testMode_ = false;
+    recording_ = false;
+    records_.clear();
+    const std::vector<std::string> names = Printers();
+    index_ = names.empty() ? -1 : std::max(0, indexOf(names, fromQ(QPrinterInfo::defaultPrinterName())));
+    makePrinter();
+}
+
+void TPrinter::StartRecording() {
+    records_.clear();
+    recording_ = true;
+}
+
+void TPrinter::record(PrintRecord::Kind step) {
+    PrintRecord r;
+    r.kind = step;
+    record(std::move(r));
+}
+
+void TPrinter::record(PrintRecord r) {
+    if (!recording_) return;
+    r.page = page_;
+    records_.push_back(std::move(r));
+}
+
+namespace {
+// Qt's printing objects must go before the application object does, so the instance only drops them.
+TPrinter* instance = nullptr;
+}  // namespace
+
+TPrinter& Printer() {
+    if (!instance) {
+        instance = new TPrinter;
+        qAddPostRoutine([] { instance->Release(); });
+    }
+    return *instance;
+}
+
+}  // namespace plat

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+#include <tuple>
+#include <memory>
+
+#include "platform/errors.h"
+#include "platform/printer.h"
+#include "support/env.h"
+
+using plat::PrintRecord;
+using testsupport::TempDir;
+
+namespace {
+
+class PrinterTest : public ::testing::Test {
+protected:
+    void TearDown() override { prn.UseSystemPrinters(); }
+
+    // Runs f, which must raise a plat::Error whose message contains `part`.
+    template <class F>
+    static void ExpectError(F&& f, const std::string& part) {
+        try {
+            f();
+            ADD_FAILURE() << "no error raised; expected one containing " << part;
+        } catch (const plat::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+        }
+    }
+
+    plat::TPrinter& prn = plat::Printer();
+    TempDir dir;
+};
+
+// Output of a command, or nullopt when it cannot run.
+std::optional<std::string> CommandOutput(const std::string& cmd) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((cmd + " 2>/dev/null").c_str(), "r"), pclose);
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) out.append(buf, n);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PrinterTest, SelectsByIndexAndNameAndRefusesUnknownOnes) {
+    prn.UseTestPrinters({"Laser", "Inkjet", "Label"}, "");
+    EXPECT_EQ(prn.Printers(), (std::vector<std::string>{"Laser", "Inkjet", "Label"}));
+    EXPECT_EQ(prn.PrinterIndex(), 0);
+
+    prn.SelectByName("Label");
+    EXPECT_EQ(prn.PrinterIndex(), 2);
+    prn.SetPrinterIndex(1);
+    EXPECT_EQ(prn.PrinterIndex(), 1);
+
+    // A name typed letter by letter is not a printer until it is whole; names match exactly.
+    for (const std::string bad : {"Lab", "label", "", "Laser "})
+        ExpectError([&] { prn.SelectByName(bad); }, "\"" + bad + "\"");
+    for (int bad : {3, -1}) ExpectError([&] { prn.SetPrinterIndex(bad); }, "out of range");
+    EXPECT_EQ(prn.PrinterIndex(), 1);
+}
+
+TEST_F(PrinterTest, WithoutPrinterSelectionAndQueriesRaise) {
+    prn.UseTestPrinters({}, (dir.path() / "none.pdf").string());
+    EXPECT_TRUE(prn.Printers().empty());
+    EXPECT_EQ(prn.PrinterIndex(), -1);
+    ExpectError([&] { prn.SetPrinterIndex(0); }, "out of range");
+    ExpectError([&] { prn.CanPrint(); }, "No printer");
+    ExpectError([&] { prn.BeginDoc(); }, "No printer");
+    ExpectError([&] { prn.PageWidth(); }, "No printer");
+    ExpectError([&] { prn.Canvas().TextHeight("I"); }, "No printer");
+    EXPECT_FALSE(prn.Printing());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.pdf"));
+}
+
+TEST_F(PrinterTest, SystemPrintersFollowThePlatform) {
+    prn.UseSystemPrinters();
+    std::vector<std::string> names;
+    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
+    EXPECT_EQ(prn.Printers(), names);
+    if (names.empty()) {
+        EXPECT_EQ(prn.PrinterIndex(), -1);
+        ExpectError([&] { prn.CanPrint(); }, "No printer");
+        ExpectError([&] { prn.SetPrinterIndex(0); }, "out of range");
+    }
+}
+
+TEST_F(PrinterTest, CanPrintFollowsThePrinterState) {
+    prn.UsePdfFile((dir.path() / "out.pdf").string());
+    EXPECT_TRUE(prn.CanPrint());
+    prn.SetTestStopped(true);
+    EXPECT_FALSE(prn.CanPrint());
+}
+
+TEST_F(PrinterTest, PdfTargetHasLetterPagesAt600Dpi) {
+    prn.UsePdfFile((dir.path() / "out.pdf").string());
+    EXPECT_EQ(prn.XDPI(), 600);
+    EXPECT_EQ(prn.YDPI(), 600);
+    EXPECT_EQ(prn.PageWidth(), 5100);
+    EXPECT_EQ(prn.PageHeight(), 6600);
+    prn.SetLandscape(true);
+    EXPECT_TRUE(prn.Landscape());
+    EXPECT_EQ(prn.PageWidth(), 6600);
+    EXPECT_EQ(prn.PageHeight(), 5100);
+}
+
+TEST_F(PrinterTest, WritesATwoPagePdfAndRecordsEveryCallInDots) {
+    const auto pdf = dir.path() / "two pages.pdf";
+    prn.UsePdfFile(pdf.string());
+    prn.StartRecording();
+    plat::TCanvas& c = prn.Canvas();
+
+    prn.BeginDoc();
+    EXPECT_TRUE(prn.Printing());
+    c.Font = {"Arial", 12, 0};
+    c.TextOut(225, 225, "Net Control Log");
+    c.Pen.Width = 3;
+    c.Brush.Color = 0x808080;
+    c.Rectangle(225, 400, 2000, 700);
+    prn.NewPage();
+    c.Font = {"arial", 12, plat::fsBold | plat::fsItalic};
+    c.TextOut(4000, 6000, "Page 2 — ÄÖ");
+    prn.EndDoc();
+    EXPECT_FALSE(prn.Printing());
+
+    const std::string bytes = testsupport::ReadFile(pdf);
+    EXPECT_EQ(bytes.substr(0, 4), "%PDF");
+    // pdfinfo (poppler-utils) is optional here; without it the page count goes unchecked.
+    if (auto info = CommandOutput("pdfinfo '" + pdf.string() + "'"); info && !info->empty()) {
+        const size_t at = info->find("Pages:");
+        ASSERT_NE(at, std::string::npos) << *info;
+        EXPECT_EQ(std::stoi(info->substr(at + 6)), 2) << *info;
+    }
+
+    const auto& r = prn.Records();
+    ASSERT_EQ(r.size(), 6u);
+    const std::vector<std::pair<PrintRecord::Kind, int>> steps = {
+        {PrintRecord::BeginDoc, 1}, {PrintRecord::Text, 1}, {PrintRecord::Rectangle, 1},
+        {PrintRecord::NewPage, 2},  {PrintRecord::Text, 2}, {PrintRecord::EndDoc, 2}};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(r[i].kind, steps[i].first) << i;
+        EXPECT_EQ(r[i].page, steps[i].second) << i;
+    }
+    EXPECT_EQ(std::tie(r[1].x, r[1].y, r[1].text), std::make_tuple(225, 225, std::string("Net Control Log")));
+    EXPECT_EQ(r[1].font.Name, "Arial");
+    EXPECT_EQ(r[1].font.Size, 12);
+    EXPECT_EQ(r[1].font.Style, 0u);
+    EXPECT_EQ(std::tie(r[2].left, r[2].top, r[2].right, r[2].bottom), std::make_tuple(225, 400, 2000, 700));
+    EXPECT_EQ(r[2].penWidth, 3);
+    EXPECT_EQ(r[2].brushColor, 0x808080u);
+    EXPECT_EQ(std::tie(r[4].x, r[4].y, r[4].text), std::make_tuple(4000, 6000, std::string("Page 2 — ÄÖ")));
+    EXPECT_EQ(r[4].font.Name, "arial");
+    EXPECT_EQ(r[4].font.Style, plat::fsBold | plat::fsItalic);
+}
+
+TEST_F(PrinterTest, MeasuresTextInDotsOfTheCurrentFontInAndOutsideADocument) {
+    prn.UsePdfFile((dir.path() / "out.pdf").string());
+    plat::TCanvas& c = prn.Canvas();
+    c.Font = {"Arial", 12, 0};
+    const int h = c.TextHeight("I"), w = c.TextWidth("Net Control");
+    // 12 points are 100 dots at 600 dpi; a line is a little taller than the size.
+    EXPECT_GE(h, 100);
+    EXPECT_LT(h, 150);
+    EXPECT_EQ(c.TextHeight("gÅ"), h);
+    EXPECT_EQ(c.TextWidth(""), 0);
+    EXPECT_EQ(c.TextWidth("WW"), 2 * c.TextWidth("W"));
+
+    c.Font.Size = 24;
+    EXPECT_NEAR(c.TextHeight("I"), 2 * h, 3);
+    c.Font = {"Arial", 12, plat::fsBold};
+    EXPECT_GT(c.TextWidth("Net Control"), w);
+
+    c.Font = {"Arial", 12, 0};
+    prn.BeginDoc();
+    EXPECT_EQ(c.TextHeight("I"), h);
+    EXPECT_EQ(c.TextWidth("Net Control"), w);
+    prn.EndDoc();
+}
+
+TEST_F(PrinterTest, DocumentStepsOutOfOrderRaise) {
+    prn.UseTestPrinters({"Laser", "Inkjet"}, (dir.path() / "out.pdf").string());
+    plat::TCanvas& c = prn.Canvas();
+    ExpectError([&] { c.TextOut(0, 0, "x"); }, "no document open");
+    ExpectError([&] { c.Rectangle(0, 0, 10, 10); }, "no document open");
+    ExpectError([&] { prn.NewPage(); }, "no document open");
+    ExpectError([&] { prn.EndDoc(); }, "no document open");
+
+    prn.BeginDoc();
+    ExpectError([&] { prn.BeginDoc(); }, "already printing");
+    ExpectError([&] { prn.SelectByName("Inkjet"); }, "while a document is printing");
+    ExpectError([&] { prn.SetupDialog(); }, "while a document is printing");
+    EXPECT_EQ(prn.PrinterIndex(), 0);
+    c.TextOut(0, 0, "still printing");
+    prn.EndDoc();
+    EXPECT_EQ(testsupport::ReadFile(dir.path() / "out.pdf").substr(0, 4), "%PDF");
+}
+
+TEST_F(PrinterTest, DocumentThatCannotStartRaisesAndLeavesThePrinterIdle) {
+    prn.UsePdfFile((dir.path() / "missing" / "out.pdf").string());
+    ExpectError([&] { prn.BeginDoc(); }, "\"PDF\" could not start a document");
+    EXPECT_FALSE(prn.Printing());
+    ExpectError([&] { prn.Canvas().TextOut(0, 0, "x"); }, "no document open");
+
+    std::filesystem::create_directory(dir.path() / "missing");
+    prn.BeginDoc();
+    prn.EndDoc();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "missing" / "out.pdf"));
+}
+
+TEST_F(PrinterTest, SetupDialogAnswersWhetherItWasAccepted) {
+    prn.UsePdfFile((dir.path() / "out.pdf").string());
+    for (const bool accept : {false, true}) {
+        bool seen = false;
+        int tries = 0;
+        // Acts on the dialog once it is open; gives up rather than hang.
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen = true;
+                timer.stop();
+                accept ? dlg->accept() : dlg->reject();
+            } else if (++tries > 250) {
+                timer.stop();
+            }
+        });
+        timer.start(20);
+        EXPECT_EQ(prn.SetupDialog(), accept);
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_EQ(prn.PrinterIndex(), 0);
+    EXPECT_TRUE(prn.CanPrint());
+}
