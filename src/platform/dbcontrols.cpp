@@ -1,6 +1,5 @@
 #include "platform/dbcontrols.h"
 
-
 #include <utility>
 
 #include "platform/flagtext.h"

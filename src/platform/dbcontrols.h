@@ -2,7 +2,6 @@
 // Data-aware controls: each shows one field of its data source's current row and writes what the
 // user changes back into that row, putting it into edit first (auto-edit).
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "platform/dataset.h"
-
 
 namespace plat {
 
