@@ -131,6 +131,7 @@ TEST_F(QClockTest, NewMinuteAndHourFollowTheTimeShownNotTheSecondCount) {
         {"tick delayed past more than a minute", At(10, 0, 20), At(10, 1, 30), true, false},
         {"tick delayed into the next hour", At(10, 59, 20), At(11, 0, 30), true, true},
         {"tick delayed within the minute", At(10, 0, 20), At(10, 0, 50), false, false},
+        {"clock set back an hour", At(2, 30, 10), At(1, 30, 11), true, true},
         {"midnight", At(23, 59, 59), At(0, 0, 0), true, true},
     };
     for (const Case& c : cases) {
