@@ -72,8 +72,8 @@ std::string TQClock::TimeText(const plat::DateTime& t) const {
 
 void TQClock::TimerTick() {
     const plat::DateTime now = plat::Now();
-    // Compared by value, so that a clock set back or a tick delayed by a long operation in this
-    // thread neither invents nor loses a new minute or hour.
+    // The shown minute and hour are compared, not the second count: a clock set back within the hour
+    // brings no new hour, and a tick delayed by a long operation in this thread loses none.
     const bool newHour = lasttick && lasttick->hour != now.hour;
     const bool newMinute = newHour || (lasttick && lasttick->minute != now.minute);
     lasttick = now;
