@@ -119,7 +119,8 @@ void Tdlfrm::RunQueue() {
 
 void Tdlfrm::DownloadOne(int Index) {
     if (Finished || Index < 0 || Index >= static_cast<int>(Downloads.size())) return;
-    const TDownload& d = Downloads[static_cast<std::size_t>(Index)];
+    // A copy: window events run during the requests.
+    const TDownload d = Downloads[static_cast<std::size_t>(Index)];
     plat::HttpClient client;
     client.AllowRedirect = true;
     client.ConnectTimeout = Timeout;
