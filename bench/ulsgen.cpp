@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -60,6 +61,20 @@ void FillLicenseTable(const std::string& dbFile, const std::string& table, std::
     sqlite3_finalize(st);
     check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
     sqlite3_close(db);
+}
+
+std::string DataFolderWith(std::uint32_t rows) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("corvane-bench-data-" + std::to_string(rows));
+    if (!fs::exists(dir / "ready")) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(fs::path(CORVANE_TEMPLATE_DIR) / "fcc.db1", dir / "fcc.db");
+        fs::copy_file(fs::path(CORVANE_TEMPLATE_DIR) / "net.db1", dir / "net.db");
+        FillLicenseTable((dir / "fcc.db").string(), "HEN", rows);
+        std::ofstream(dir / "ready").put('1');
+    }
+    return dir.string() + "/";
 }
 
 void WriteUlsFiles(const std::string& folder, std::uint32_t rows) {

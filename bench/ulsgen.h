@@ -12,6 +12,10 @@ std::string SyntheticCall(std::uint32_t i);
 // synthetic licensees, in one transaction through one prepared statement.
 void FillLicenseTable(const std::string& dbFile, const std::string& table, std::uint32_t rows);
 
+// A data folder (ending with "/") holding the templates' net.db and an fcc.db whose HEN holds `rows`
+// synthetic amateur licensees; made once per size and kept in the temporary folder for later runs.
+std::string DataFolderWith(std::uint32_t rows);
+
 // Writes ULS record files EN.dat and HD.dat of `rows` licensees into `folder` (line i of each file
 // belongs to the same licensee).
 void WriteUlsFiles(const std::string& folder, std::uint32_t rows);

@@ -1,5 +1,101 @@
 #include "core/addpeeps.h"
 
+#include <QEvent>
+
+#include "core/data.h"
+#include "core/globals.h"
+#include "fcc/fcc.h"
+#include "platform/messages.h"
+#include "platform/qtext.h"
+
+using plat::fromQ;
+
 Taddpeepfrm* addpeepfrm = nullptr;
 
-Taddpeepfrm::Taddpeepfrm() : Form("Add People", 621, 371) {}
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Amateur call signs carry their digit second or third; GMRS call signs begin with four letters.
+bool LooksAmateur(const std::string& call) {
+    return (call.size() > 1 && IsDigit(call[1])) || (call.size() > 2 && IsDigit(call[2]));
+}
+
+}  // namespace
+
+Taddpeepfrm::Taddpeepfrm() : TMemberWindow("Add People", 621, 371) {
+    membox = currentflag;
+    arrlbox = arrlflag;
+
+    srchbtn = new plat::StyledButton("", plat::Picture::Magnifier, this);
+    srchbtn->setHint("Search the FCC license table");
+    const QRect call = calltxt->geometry();
+    srchbtn->setGeometry(call.right() + 10, call.top() - 2, 44, call.height() + 4);
+    srvbox = new plat::RadioGroup("Radio service", {"GMRS", "HAM"}, 2, this);
+    srvbox->setGeometry(360, 200, 200, 56);
+    srvbox->setItemIndex(0);
+
+    addbtn = new plat::StyledButton("Add Another", plat::Picture::Plus, this);
+    addbtn->setGeometry(savebtn->x() - 175, ButtonTop, 160, 40);
+
+    calltxt->installEventFilter(this);
+    plat::OnClick(srchbtn, [this] { srchbtnClick(); });
+    plat::OnClick(addbtn, [this] { addbtnClick(); });
+}
+
+bool Taddpeepfrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == calltxt && event->type() == QEvent::FocusOut) plat::Guard([this] { calltxtExit(); });
+    return TMemberWindow::eventFilter(watched, event);
+}
+
+void Taddpeepfrm::FormShow() {
+    NewMember();
+    calltxt->setFocus();
+}
+
+void Taddpeepfrm::NewMember() {
+    dm->members.insert();
+    found = false;
+    BindEdits(true);
+    srchbtn->setEnabled(true);
+    addbtn->setEnabled(false);
+    savebtn->setEnabled(true);
+}
+
+void Taddpeepfrm::calltxtExit() { srvbox->setItemIndex(LooksAmateur(fromQ(calltxt->text())) ? 1 : 0); }
+
+void Taddpeepfrm::srchbtnClick() {
+    const std::string call = fromQ(calltxt->text());
+    found = FindCall(call);
+    if (!found) {
+        plat::ShowMessage("No FCC license found for " + call);
+        return;
+    }
+    plat::Table& license = LicenseTable();
+    dm->memberscallsign->setAsString(license.fieldByName("callsign").asString());
+    dm->membersName->setAsString(license.fieldByName("name").asString());
+    dm->memberslocation->setAsString(license.fieldByName("city").asString());
+    dm->membersphone->setAsString(license.fieldByName("phone").asString());
+    dm->memberscurrent->setAsString("F");  // a truth value stored into a flag column
+    dm->membersarrl->setAsString("F");
+    found = StoreNewMember();
+}
+
+void Taddpeepfrm::savebtnClick() {
+    if (!found) StoreNewMember();
+    addbtn->setEnabled(true);
+    savebtn->setEnabled(false);
+}
+
+void Taddpeepfrm::addbtnClick() {
+    NewMember();
+    calltxt->setFocus();
+}
+
+bool Taddpeepfrm::StoreNewMember() {
+    dm->membersType->setAsString(srvbox->itemIndex() == 1 ? "HAM" : "GMRS");
+    const bool stored = StoreMember();
+    BindEdits(false);
+    srchbtn->setEnabled(false);
+    return stored;
+}

@@ -53,10 +53,6 @@ std::string UserDataBase() {
 
 std::string CfgPath() { return datadir + "net.cfg"; }
 
-[[noreturn]] void RaiseIo(const std::string& path, int err) {
-    throw plat::IoError(path, std::error_code(err, std::generic_category()).message());
-}
-
 // One level only: a missing parent is an error, as is a file in the folder's place.
 void EnsureFolder(const std::string& name) {
     if (name.empty()) return;
@@ -81,14 +77,14 @@ long ReadRecord(const std::string& path, TCfgRec& rec) {
 void WriteRecord(const std::string& path, const TCfgRec& rec) {
     const std::string tmp = path + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) RaiseIo(path, errno);
+    if (!f) throw plat::IoError(path, errno);
     bool ok = std::fwrite(&rec, 1, sizeof rec, f) == sizeof rec && std::fflush(f) == 0;
     int err = errno;
     if (std::fclose(f) != 0 && ok) ok = false, err = errno;
     if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
         std::remove(tmp.c_str());
-        RaiseIo(path, err);
+        throw plat::IoError(path, err);
     }
 }
 

@@ -56,3 +56,14 @@ void LoadConfig();
 // Creates the folders named by cfg (one level each), writes net.cfg, sets exportdir.
 // Raises plat::IoError naming the path and the system's reason.
 void EnsureFoldersAndSaveConfig();
+
+// File and archive helpers (archive.cpp). They take full paths and leave the current folder alone.
+
+// Packs FileName into an archive beside it, named after it up to its last "." plus ".zip", holding
+// the one member stored under the bare file name; then deletes FileName when DeleteSource is true.
+void ZipFile(const std::string& FileName, bool DeleteSource);
+// Extracts every member of ZipName (a bare name means the archive inside Dir) into the folder Dir,
+// then deletes the archive when DeleteZip is true. A missing Dir raises plat::IoError.
+void UnzipAll(const std::string& Dir, const std::string& ZipName, bool DeleteZip);
+// Makes Dest the concatenation of the non-empty entries of Parts, in order.
+void JoinFiles(const std::vector<std::string>& Parts, const std::string& Dest);

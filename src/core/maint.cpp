@@ -1,5 +1,51 @@
 #include "core/maint.h"
 
+#include "core/addnet.h"
+#include "core/data.h"
+#include "core/ednet.h"
+#include "core/warning.h"
+#include "platform/qtext.h"
+
 Tnetfrm* netfrm = nullptr;
 
-Tnetfrm::Tnetfrm() : Form("Net Maintenance", 1357, 696) {}
+Tnetfrm::Tnetfrm() : Form("Net Maintenance", 1357, 696) {
+    DBGrid1 = new plat::DBGrid(&dm->netsrc, this);
+    DBGrid1->setGeometry(16, 16, 1325, 600);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setColumns(
+        {{"Name", "name", 330}, {"Scedule", "Sced", 330}, {"Purpose", "purp", 400}, {"Controller", "controller", 230}});
+
+    const std::pair<plat::StyledButton**, const char*> buttons[] = {
+        {&addbtn, "Add a Net Meeting"}, {&editbtn, "Edit a Net"}, {&delbtn, "Delete a Net"}, {&closebtn, "Close"}};
+    int left = 40;
+    for (const auto& [button, caption] : buttons) {
+        *button = new plat::StyledButton(caption, plat::Picture::None, this);
+        (*button)->setGeometry(left, 636, 240, 36);
+        left += 330;
+    }
+    addbtn->setPicture(plat::Picture::Plus);
+    editbtn->setPicture(plat::Picture::Check);
+    delbtn->setPicture(plat::Picture::Stop);
+    closebtn->setPicture(plat::Picture::Cross);
+    plat::OnClick(addbtn, [this] { addbtnClick(); });
+    plat::OnClick(editbtn, [this] { editbtnClick(); });
+    plat::OnClick(delbtn, [this] { delbtnClick(); });
+    plat::OnClick(closebtn, [this] { closebtnClick(); });
+}
+
+void Tnetfrm::addbtnClick() { addnetfrm->Show(); }
+void Tnetfrm::editbtnClick() { ednetfrm->Show(); }
+
+void Tnetfrm::delbtnClick() {
+    warnfrm->msglbl->setText(plat::toQ("Delete " + dm->netsname->asString() + "?"));
+    warnfrm->ShowModal();
+    if (warnanswer == 1) dm->nets.remove();
+}
+
+void Tnetfrm::closebtnClick() {
+    dm->nets.cancel();
+    // Left open, the add and edit windows would go on typing into whatever row is now current.
+    addnetfrm->Close();
+    ednetfrm->Close();
+    Close();
+}

@@ -1,7 +1,41 @@
 #include "core/netsel.h"
 
+#include "core/data.h"
+#include "core/globals.h"
+
 std::string selnetname;
 std::string selcontroller;
 Tnetselfrm* netselfrm = nullptr;
 
-Tnetselfrm::Tnetselfrm() : Form("Net Selector", 970, 713) {}
+Tnetselfrm::Tnetselfrm() : Form("Net Selector", 970, 713) {
+    DBGrid1 = new plat::DBGrid(&dm->netsrc, this);
+    DBGrid1->setGeometry(16, 16, 938, 620);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setColumns({{"Name", "name", 450}, {"Schedule", "Sced", 450}});
+
+    selbtn = new plat::StyledButton("Select", plat::Picture::Check, this);
+    selbtn->setGeometry(560, 656, 160, 36);
+    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
+    closebtn->setGeometry(760, 656, 160, 36);
+    plat::OnClick(selbtn, [this] { selbtnClick(); });
+    plat::OnClick(closebtn, [this] { closebtnClick(); });
+}
+
+// A close by the frame leaves -1, which New Session takes as no choice.
+void Tnetselfrm::FormShow() { dlgresult = -1; }
+
+void Tnetselfrm::selbtnClick() {
+    selnetname = dm->netsname->asString();
+    selcontroller = dm->netscontroller->asString();
+    const std::string servtyp = dm->netsservtyp->asString();
+    gmrsmode = servtyp.empty() ? cfg.defmode == 0 : servtyp == "GMRS";
+    setModalResult(plat::mrOk);
+    dlgresult = 1;
+    Close();
+}
+
+void Tnetselfrm::closebtnClick() {
+    setModalResult(plat::mrCancel);
+    dlgresult = 2;
+    Close();
+}

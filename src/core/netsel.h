@@ -1,8 +1,10 @@
 #pragma once
-// The "Net Selector" window.
+// The "Net Selector" window: chooses the net of a new session.
 #include <string>
 
+#include "platform/dbgrid.h"
 #include "platform/form.h"
+#include "platform/styledbutton.h"
 
 // The chosen net's name and default net control operator, read by New Session.
 extern std::string selnetname;
@@ -12,6 +14,13 @@ class Tnetselfrm : public plat::Form {
     Q_OBJECT
 public:
     Tnetselfrm();
+
+    plat::DBGrid* DBGrid1;
+    plat::StyledButton *selbtn, *closebtn;
+
+    void FormShow() override;
+    void selbtnClick();
+    void closebtnClick();
 };
 
 extern Tnetselfrm* netselfrm;

@@ -1,5 +1,146 @@
 #include "core/quickadd.h"
 
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "core/data.h"
+#include "core/utils.h"
+#include "fcc/fcc.h"
+#include "platform/qtext.h"
+
 Tquickfrm* quickfrm = nullptr;
 
-Tquickfrm::Tquickfrm() : Form("Quick Add Users", 1050, 422) {}
+namespace {
+
+enum Column { CallColumn, NameColumn, LocationColumn, MemberColumn };
+
+bool IsEnter(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Enter in a cell being edited ends the edit, keeping the text, and then counts as Enter in the grid.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(Tquickfrm* form) : QStyledItemDelegate(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        if (!IsEnter(event)) return QStyledItemDelegate::eventFilter(editor, event);
+        auto* widget = static_cast<QWidget*>(editor);
+        emit commitData(widget);
+        emit closeEditor(widget, QAbstractItemDelegate::NoHint);
+        char key = 13;
+        plat::Guard([&] { form_->addgridKeyPress(key); });
+        return true;
+    }
+
+private:
+    Tquickfrm* form_;
+};
+
+}  // namespace
+
+Tquickfrm::Tquickfrm() : Form("Quick Add Users", 1050, 422) {
+    auto* group = new QGroupBox("Quick Add", this);
+    group->setGeometry(10, 10, 1030, 330);
+    addgrid = new QTableWidget(0, 4, group);
+    addgrid->setHorizontalHeaderLabels({"Callsign", "Name", "Location", "Member"});
+    const int widths[] = {200, 300, 450, 100};
+    for (int c = 0; c < 4; ++c) addgrid->setColumnWidth(c, widths[c]);
+    addgrid->verticalHeader()->hide();
+    addgrid->setItemDelegate(new CellDelegate(this));
+    (new QVBoxLayout(group))->addWidget(addgrid);
+    AddLine();
+
+    Label1 = new QLabel("TAB key to move to next cell. ENTER to add a new line.", this);
+    Label1->move(20, 362);
+    addbtn = new plat::StyledButton("Add All", plat::Picture::Check, this);
+    addbtn->setGeometry(700, 352, 160, 40);
+    Closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
+    Closebtn->setGeometry(875, 352, 160, 40);
+
+    addgrid->installEventFilter(this);
+    plat::Connect(addgrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                  [this](int column) { addgrid->sortItems(column); });
+    plat::OnClick(addbtn, [this] { addbtnClick(); });
+    plat::OnClick(Closebtn, [this] { ClosebtnClick(); });
+}
+
+bool Tquickfrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != addgrid || event->type() != QEvent::KeyPress) return Form::eventFilter(watched, event);
+    if (IsEnter(event)) {
+        char key = 13;
+        plat::Guard([&] { addgridKeyPress(key); });
+        return true;
+    }
+    // Moving down past the last line makes a new one to move to.
+    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && addgrid->currentRow() == addgrid->rowCount() - 1)
+        AddLine();
+    return false;
+}
+
+void Tquickfrm::AddLine() {
+    const int row = addgrid->rowCount();
+    addgrid->insertRow(row);
+    for (int c = CallColumn; c < MemberColumn; ++c) addgrid->setItem(row, c, new QTableWidgetItem);
+    auto* member = new QTableWidgetItem;
+    member->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    member->setCheckState(Qt::Unchecked);
+    addgrid->setItem(row, MemberColumn, member);
+}
+
+std::string Tquickfrm::Cell(int row, int column) const {
+    const QTableWidgetItem* item = addgrid->item(row, column);
+    return item ? plat::fromQ(item->text().trimmed()) : std::string();
+}
+
+void Tquickfrm::addgridKeyPress(char& Key) {
+    if (Key != 13) return;
+    AddLine();
+    addgrid->setCurrentCell(addgrid->rowCount() - 1, CallColumn);
+    addgrid->setFocus();
+}
+
+void Tquickfrm::addbtnClick() {
+    int stored = 0;
+    // A stored line leaves the grid at once, so that after a failure only unstored lines remain.
+    for (int row = 0; row < addgrid->rowCount();) {
+        if (Cell(row, CallColumn).empty()) {
+            ++row;
+            continue;
+        }
+        StoreCheckIn(row);
+        addgrid->removeRow(row);
+        ++stored;
+    }
+    if (stored == 0) return;
+    addgrid->setRowCount(0);
+    AddLine();
+    Close();
+}
+
+void Tquickfrm::StoreCheckIn(int row) {
+    const QTableWidgetItem* member = addgrid->item(row, MemberColumn);
+    dm->checkins.append();
+    try {
+        dm->checkinscallsign->setAsString(UpperNonEmpty(Cell(row, CallColumn)));
+        dm->checkinsname->setAsString(ProperCase(Cell(row, NameColumn)));
+        dm->checkinslocation->setAsString(ProperCase(Cell(row, LocationColumn)));
+        dm->checkinsmember->setAsBoolean(member && member->checkState() == Qt::Checked);
+        dm->checkinsdate->setAsString(dm->sessdate->asString());
+        dm->checkinssession->setAsString(dm->sesssession->asString());
+        dm->checkinsseq->setAsDateTime(plat::Now());
+        dm->checkinstype->setAsString(ServiceWord());
+        dm->checkins.post();
+    } catch (...) {
+        dm->checkins.cancel();  // leave no unstorable row pending in the shared table
+        throw;
+    }
+}
+
+void Tquickfrm::ClosebtnClick() { Close(); }

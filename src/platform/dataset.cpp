@@ -80,7 +80,7 @@ struct Bound {
     FieldKind kind = FieldKind::Text;
 };
 
-Bound rowidBound(std::int64_t rowid) { return {std::to_string(rowid), FieldKind::Int64}; }
+Bound intBound(std::int64_t n) { return {std::to_string(n), FieldKind::Int64}; }
 
 // SQL text with its bound values, built piece by piece.
 struct Sql {
@@ -316,6 +316,7 @@ DataSource::DataSource(Dataset* ds) { setDataSet(ds); }
 DataSource::~DataSource() {
     if (ds_) std::erase(ds_->sources_, this);
     for (Table* t : details_) t->detachMaster();
+    forEachLive(links_, [](DataLink* l) { l->dataSourceDestroyed(); });
 }
 
 void DataSource::setDataSet(Dataset* ds) {
@@ -324,6 +325,7 @@ void DataSource::setDataSet(Dataset* ds) {
     ds_ = ds;
     if (ds_) ds_->sources_.push_back(this);
     notifyActive();
+    notifyRows();
 }
 
 void DataSource::addLink(DataLink* link) {
@@ -354,6 +356,10 @@ void DataSource::notifyData(Field* field) {
     if (!field) followDetails();
 }
 
+void DataSource::notifyRows() {
+    forEachLive(links_, [](DataLink* l) { l->rowsChanged(); });
+}
+
 void DataSource::followDetails() {
     forEachLive(details_, [](Table* t) { t->masterChanged(); });
 }
@@ -378,6 +384,7 @@ void Dataset::open() {
     modified_ = false;
     setEofBof(!hasRow(), true);
     forEachLive(sources_, [](DataSource* s) { s->notifyActive(); });
+    notifyRows();
     setState(DsState::Browse);
     notifyData(nullptr);
     fire(AfterOpen);
@@ -388,6 +395,7 @@ void Dataset::close() {
     if (!active()) return;
     closeQuietly();
     forEachLive(sources_, [](DataSource* s) { s->notifyActive(); });
+    notifyRows();
     setState(DsState::Inactive);
 }
 
@@ -445,6 +453,29 @@ int Dataset::recordCount() { return active() ? doRecordCount() : 0; }
 
 int Dataset::recNo() { return active() && hasRow() ? doRecNo() : 0; }
 
+std::string Dataset::textAt(int index, const Field& f) const {
+    checkActive();
+    if (&f.dataset() != this) throw DbError(label_ + ": field " + f.fieldName() + " is not one of its fields");
+    const Row* r = rowAt(index);
+    if (!r) return {};
+    const Row* cur = currentRowIfAny();
+    // A large table reads the current row as a copy: the rowid tells it apart.
+    if (editing() && cur && (r == cur || (r->rowid != 0 && r->rowid == cur->rowid))) r = &editBuffer_;
+    return shownText(f.kind(), r->values[std::size_t(f.index_)]);
+}
+
+void Dataset::moveTo(int index) {
+    checkActive();
+    // Storing or dropping the pending row may shift the rows: follow the one the index named.
+    const Row* named = editing() ? rowAt(index) : nullptr;
+    const std::int64_t rowid = named ? named->rowid : 0;
+    checkBrowseMode();
+    if (rowid != 0) index = indexOfRowid(rowid, index);
+    doMoveTo(std::max(index, 0));
+    setEofBof(!hasRow(), !hasRow());
+    rowMoved();
+}
+
 bool Dataset::locate(const std::vector<std::string>& fields, const std::vector<std::string>& values,
                      LocateOptions opts) {
     checkActive();
@@ -459,31 +490,21 @@ bool Dataset::locate(const std::vector<std::string>& fields, const std::vector<s
     return true;
 }
 
-void Dataset::insert() {
-    checkActive();
-    checkWritable();
-    checkBrowseMode();
-    placePending(false);
-    editBuffer_ = emptyRow();
-    initNewRow(editBuffer_);
-    modified_ = false;
-    setEofBof(false, false);
-    setState(DsState::Insert);
-    notifyData(nullptr);
-    fire(AfterInsert);
-    fire(AfterScroll);
-}
+void Dataset::insert() { newRow(false); }
 
-void Dataset::append() {
+void Dataset::append() { newRow(true); }
+
+void Dataset::newRow(bool atEnd) {
     checkActive();
     checkWritable();
     checkBrowseMode();
-    placePending(true);
+    placePending(atEnd);
     editBuffer_ = emptyRow();
     initNewRow(editBuffer_);
     modified_ = false;
     setEofBof(false, false);
     setState(DsState::Insert);
+    notifyRows();
     notifyData(nullptr);
     fire(AfterInsert);
     fire(AfterScroll);
@@ -512,6 +533,7 @@ bool Dataset::post() {
     editBuffer_ = {};
     modified_ = false;
     setState(DsState::Browse);
+    notifyRows();
     notifyData(nullptr);
     fire(AfterPost);
     return true;
@@ -527,6 +549,7 @@ void Dataset::cancel() {
     editBuffer_ = {};
     modified_ = false;
     setState(DsState::Browse);
+    if (wasInsert) notifyRows();
     notifyData(nullptr);
     fire(AfterCancel);
     if (wasInsert) fire(AfterScroll);
@@ -540,6 +563,7 @@ void Dataset::remove() {
     if (!hasRow()) throw DbError(label_ + ": there is no row to delete");
     doRemove();
     setEofBof(!hasRow(), !hasRow());
+    notifyRows();
     notifyData(nullptr);
     fire(AfterDelete);
     fire(AfterScroll);
@@ -550,6 +574,7 @@ void Dataset::refresh() {
     checkBrowseMode();
     doRefresh();
     setEofBof(!hasRow(), !hasRow());
+    notifyRows();
     rowMoved();
 }
 
@@ -605,6 +630,10 @@ void Dataset::rowMoved() {
 
 void Dataset::notifyData(Field* f) {
     forEachLive(sources_, [f](DataSource* s) { s->notifyData(f); });
+}
+
+void Dataset::notifyRows() {
+    forEachLive(sources_, [](DataSource* s) { s->notifyRows(); });
 }
 
 void Dataset::fire(const Event& e) {
@@ -711,7 +740,7 @@ public:
         for (std::size_t i = 0; i < depth; ++i) conds.push_back(equals(order_[i], from, c));
         if (depth == order_.size()) {
             conds.push_back(std::string("rowid ") + (forward ? ">" : "<") + " ?");
-            c.binds.push_back(rowidBound(from.rowid));
+            c.binds.push_back(intBound(from.rowid));
         } else {
             const OrderKey& k = order_[depth];
             const Value& v = from.values[k.index];
@@ -796,8 +825,8 @@ struct Table::Impl {
     int cur = -1;
     int before = -1;  // the row that was current when a new row was placed
 
-    // Large: only the current row.
-    std::optional<Row> row, rowBefore;
+    // Large: only the current row, and the last row read by index.
+    std::optional<Row> row, rowBefore, peek;
 
     std::optional<Sql> linkFilter(const Table& t) const;
     void readRows(const Table& t, sqlite3* db, Sql filter);
@@ -825,6 +854,7 @@ void Table::setSortedFields(const std::string& order) {
         checkBrowseMode();
         doOpen();
         setEofBof(!hasRow(), true);
+        notifyRows();
         rowMoved();
     }
 }
@@ -848,6 +878,7 @@ void Table::masterChanged() {
     doClose();
     doOpen();
     setEofBof(!hasRow(), true);
+    notifyRows();
     rowMoved();
 }
 
@@ -1042,7 +1073,7 @@ void Table::doRefresh() {
         return;
     }
     const TableSql sql(table_, fields_, d_->order);
-    d_->row = firstRow(conn_.handle(), {sql.select() + " WHERE rowid = ?", {rowidBound(rowid)}}, fields_.size(),
+    d_->row = firstRow(conn_.handle(), {sql.select() + " WHERE rowid = ?", {intBound(rowid)}}, fields_.size(),
                        "Table " + table_);
     if (!d_->row) doFirst();
 }
@@ -1050,6 +1081,34 @@ void Table::doRefresh() {
 const Row* Table::currentRowIfAny() const {
     if (large_) return d_->row ? &*d_->row : nullptr;
     return d_->cur >= 0 ? &d_->rows[std::size_t(d_->cur)] : nullptr;
+}
+
+const Row* Table::rowAt(int index) const {
+    if (index < 0) return nullptr;
+    if (!large_) return std::size_t(index) < d_->rows.size() ? &d_->rows[std::size_t(index)] : nullptr;
+    const TableSql sql(table_, fields_, d_->order);
+    d_->peek = firstRow(conn_.handle(),
+                        {sql.select() + sql.orderBy(false) + " LIMIT 1 OFFSET ?", {intBound(index)}},
+                        fields_.size(), "Table " + table_);
+    return d_->peek ? &*d_->peek : nullptr;
+}
+
+void Table::doMoveTo(int index) {
+    if (!large_) {
+        d_->cur = std::min(index, int(d_->rows.size()) - 1);
+        return;
+    }
+    if (const Row* r = rowAt(index))
+        d_->row = *r;
+    else
+        doLast();
+}
+
+int Table::indexOfRowid(std::int64_t rowid, int fallback) const {
+    if (large_) return fallback;
+    for (std::size_t i = 0; i < d_->rows.size(); ++i)
+        if (d_->rows[i].rowid == rowid) return int(i);
+    return fallback;
 }
 
 void Table::doStoreInsert(Row& row) {
@@ -1078,7 +1137,7 @@ void Table::doStoreEdit(const Row& row) {
         sets += (sets.empty() ? "" : ", ") + quoteId(f->fieldName()) + " = ?";
         q.binds.push_back({row.values[std::size_t(f->index_)], f->kind()});
     }
-    q.binds.push_back(rowidBound(row.rowid));
+    q.binds.push_back(intBound(row.rowid));
     q.text = "UPDATE " + quoteId(table_) + " SET " + sets + " WHERE rowid = ?";
     Stmt s(conn_.handle(), q, "Table " + table_);
     s.step();
@@ -1090,7 +1149,7 @@ void Table::doStoreEdit(const Row& row) {
 
 void Table::doRemove() {
     const Row gone = *currentRowIfAny();
-    Stmt s(conn_.handle(), {"DELETE FROM " + quoteId(table_) + " WHERE rowid = ?", {rowidBound(gone.rowid)}},
+    Stmt s(conn_.handle(), {"DELETE FROM " + quoteId(table_) + " WHERE rowid = ?", {intBound(gone.rowid)}},
            "Table " + table_);
     s.step();
     if (!large_) {
@@ -1138,6 +1197,7 @@ void Table::initNewRow(Row& row) {
 struct Query::Impl {
     sqlite3_stmt* stmt = nullptr;
     Row row;
+    Row peek;  // the last row read by index
     bool has = false;    // row holds a row of the result
     bool done = false;   // the statement has run to its end
     bool stale = false;  // the statement was reset under the cursor: re-step to pos before moving on
@@ -1290,6 +1350,25 @@ void Query::doRefresh() {
 }
 
 const Row* Query::currentRowIfAny() const { return d_->has ? &d_->row : nullptr; }
+
+const Row* Query::rowAt(int index) const {
+    if (index < 0) return nullptr;
+    if (d_->has && index + 1 == d_->pos) return &d_->row;
+    Stmt s(conn_.handle(),
+           {"SELECT * FROM (" + withoutTrailingSemicolons(sql) + ") LIMIT 1 OFFSET ?", {intBound(index)}},
+           "Query " + name_);
+    if (!s.step()) return nullptr;
+    d_->peek.values.clear();
+    for (int i = 0; i < sqlite3_column_count(s.get()); ++i) d_->peek.values.push_back(columnValue(s.get(), i));
+    return &d_->peek;
+}
+
+// Steps forward from here, or from the start for a row behind.
+void Query::doMoveTo(int index) {
+    if (index + 1 < d_->pos) doFirst();
+    while (d_->pos < index + 1 && doNext()) {
+    }
+}
 
 void Query::releaseStatement() {
     if (!d_->stmt || !sqlite3_stmt_busy(d_->stmt)) return;

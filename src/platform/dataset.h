@@ -119,6 +119,12 @@ public:
     // The current row changed (scroll, refresh, post, cancel, delete): field is null; a field's value
     // changed: that field.
     virtual void dataChanged(Field* field) { (void)field; }
+    // The set of rows may have changed (open, close, refresh, post, delete, a new row placed or
+    // dropped, the master moved, a new order, another dataset): rows read before are stale. A plain
+    // scroll only calls dataChanged(nullptr).
+    virtual void rowsChanged() {}
+    // The data source is being destroyed: it must not be touched any more.
+    virtual void dataSourceDestroyed() {}
 };
 
 // Connects controls to a dataset.
@@ -149,6 +155,7 @@ private:
     void notifyActive();
     void notifyState();
     void notifyData(Field* field);
+    void notifyRows();
     void followDetails();
     Dataset* ds_ = nullptr;
     std::vector<DataLink*> links_;
@@ -192,6 +199,17 @@ public:
     bool isEmpty();
     int recordCount();
     int recNo();  // 1-based, 0 when empty
+
+    // What f.asString() gives on row `index` (0-based, in order), read without moving or telling
+    // anyone. The row being edited reads from its edit buffer; a new row of a cached table sits
+    // at its place. An index outside the rows reads "". Cached tables read their cache; a large
+    // table or a query runs one query per call that steps over `index` rows (OFFSET), cheap only
+    // near the start, and a large table's new row is not among its rows until stored.
+    std::string textAt(int index, const Field& f) const;
+    // One move to row `index` (clamped to the rows): a pending row is stored or dropped first, as by
+    // every move (the index still names the row it named before), then the data sources hear one
+    // change and AfterScroll fires once.
+    void moveTo(int index);
 
     // Moves to the first row (in order) whose fields equal the values; answers whether one was found.
     bool locate(const std::vector<std::string>& fields, const std::vector<std::string>& values,
@@ -237,6 +255,15 @@ protected:
                           LocateOptions opts) = 0;
     virtual void doRefresh() = 0;
     virtual const Row* currentRowIfAny() const = 0;
+    // The row at a 0-based index in order (a cached table's new row included), or nullptr; valid
+    // until the next call.
+    virtual const Row* rowAt(int index) const = 0;
+    virtual void doMoveTo(int index) = 0;  // stands on the row, or on the last one past the end
+    // Where the stored row with this rowid stands now; `fallback` when the back end cannot tell.
+    virtual int indexOfRowid(std::int64_t rowid, int fallback) const {
+        (void)rowid;
+        return fallback;
+    }
 
     // Writing back ends; a read-only dataset keeps these defaults, which raise.
     virtual bool readOnly() const { return true; }
@@ -250,11 +277,13 @@ protected:
 
     bool hasRow() const { return currentRowIfAny() != nullptr; }
     bool editing() const { return state_ == DsState::Edit || state_ == DsState::Insert; }
+    void newRow(bool atEnd);  // insert or append
     void checkActive() const;
     void checkWritable() const;
     void checkBrowseMode();  // post a modified pending row, cancel an unmodified one
     void setState(DsState s);
     void rowMoved();  // data sources, then AfterScroll
+    void notifyRows();
     void notifyData(Field* f);
     void fire(const Event& e);
     void setFieldValue(Field& f, std::optional<std::string> value);
@@ -311,6 +340,9 @@ protected:
                   LocateOptions opts) override;
     void doRefresh() override;
     const Row* currentRowIfAny() const override;
+    const Row* rowAt(int index) const override;
+    void doMoveTo(int index) override;
+    int indexOfRowid(std::int64_t rowid, int fallback) const override;
     bool readOnly() const override { return false; }
     void doStoreInsert(Row& row) override;
     void doStoreEdit(const Row& row) override;
@@ -351,6 +383,8 @@ protected:
                   LocateOptions opts) override;
     void doRefresh() override;
     const Row* currentRowIfAny() const override;
+    const Row* rowAt(int index) const override;
+    void doMoveTo(int index) override;
     void releaseStatement() override;
 
 private:

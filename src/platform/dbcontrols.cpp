@@ -1,6 +1,5 @@
 #include "platform/dbcontrols.h"
 
-
 #include <utility>
 
 #include "platform/flagtext.h"
@@ -49,6 +48,9 @@ void FieldDataLink::stateChanged() { onShow_(); }
 void FieldDataLink::dataChanged(Field* f) {
     if (!f || f == field()) onShow_();
 }
+
+// Only forgets: showing the now empty field would run the control's change handlers during teardown.
+void FieldDataLink::dataSourceDestroyed() { source_ = nullptr; }
 
 bool DatasetHasRow(Dataset* ds) {
     return ds && ds->active() && (ds->state() != DsState::Browse || !ds->isEmpty());

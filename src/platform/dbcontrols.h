@@ -2,7 +2,6 @@
 // Data-aware controls: each shows one field of its data source's current row and writes what the
 // user changes back into that row, putting it into edit first (auto-edit).
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "platform/dataset.h"
-
 
 namespace plat {
 
@@ -33,7 +31,7 @@ public:
     FieldDataLink(const FieldDataLink&) = delete;
     FieldDataLink& operator=(const FieldDataLink&) = delete;
 
-    // Rebinds; nullptr unbinds (call it before the data source goes away first).
+    // Rebinds; nullptr unbinds. A data source destroyed first unbinds itself.
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return source_; }
     const std::string& column() const { return column_; }
@@ -50,6 +48,7 @@ public:
     void activeChanged() override;
     void stateChanged() override;
     void dataChanged(Field* f) override;
+    void dataSourceDestroyed() override;
 
 private:
     DataSource* source_ = nullptr;

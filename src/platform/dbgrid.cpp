@@ -9,35 +9,16 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "platform/dbcontrols.h"
+#include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
 
 namespace plat {
 
 namespace {
-
-std::string ColumnKey(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
-// Silences a dataset's scroll event while it is walked or stepped through.
-class QuietScroll {
-public:
-    explicit QuietScroll(Dataset& ds) : ds_(ds), saved_(std::exchange(ds.AfterScroll, nullptr)) {}
-    ~QuietScroll() { ds_.AfterScroll = std::move(saved_); }
-    QuietScroll(const QuietScroll&) = delete;
-    QuietScroll& operator=(const QuietScroll&) = delete;
-
-private:
-    Dataset& ds_;
-    Dataset::Event saved_;
-};
 
 // The character a key press types, as a code point (Enter is 13); 0 for keys that type none.
 // Delete types nothing here, as in classic grids.
@@ -52,145 +33,49 @@ int KeyChar(const QKeyEvent* e) {
 
 // ---- DatasetRowSource ----
 
-int DatasetRowSource::rowCount() { return static_cast<int>(rows_.size()) + (pendingAt_ >= 0 ? 1 : 0); }
+Dataset* DatasetRowSource::openDataset() const {
+    Dataset* ds = dataset();
+    return ds && ds->active() ? ds : nullptr;
+}
+
+int DatasetRowSource::rowCount() {
+    Dataset* ds = openDataset();
+    return ds ? ds->recordCount() : 0;
+}
 
 int DatasetRowSource::currentIndex() {
     Dataset* ds = dataset();
-    if (!DatasetHasRow(ds)) return -1;
-    if (ds->state() == DsState::Insert) return pendingAt_;
-    return ds->recNo() - 1;
+    return DatasetHasRow(ds) ? ds->recNo() - 1 : -1;
 }
 
 std::string DatasetRowSource::text(int row, const std::string& column) {
-    Dataset* ds = dataset();
-    if (ds && ds->active() && ds->state() != DsState::Browse && row == currentIndex()) {
-        Field* f = ds->findField(column);
-        return f ? f->asString() : std::string();
-    }
-    if (pendingAt_ >= 0 && row > pendingAt_) --row;  // the copy lacks the row being inserted
-    const auto col = columnIndex_.find(ColumnKey(column));
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || col == columnIndex_.end()) return {};
-    return rows_[static_cast<size_t>(row)][col->second];
-}
-
-bool DatasetRowSource::stale(bool force) {
-    Dataset* ds = dataset();
-    if (!ds || !ds->active()) return !rows_.empty() || pendingAt_ >= 0;
-    switch (ds->state()) {
-        case DsState::Insert: return pendingAt_ < 0;
-        case DsState::Edit: return false;  // walking now would store the row
-        default:
-            return force || pendingAt_ >= 0 || ds->recordCount() != static_cast<int>(rows_.size()) ||
-                   !currentRowMatches(*ds);
-    }
-}
-
-void DatasetRowSource::reload() {
-    Dataset* ds = dataset();
-    pendingAt_ = -1;
-    if (!ds || !ds->active()) {
-        rows_.clear();
-        return;
-    }
-    if (ds->state() == DsState::Insert) {
-        // Where the dataset places the new row; at the end when it does not tell.
-        const int size = static_cast<int>(rows_.size());
-        const int at = ds->recNo() - 1;
-        pendingAt_ = at < 0 || at > size ? size : at;
-    }
-    if (ds->state() == DsState::Browse) walk(*ds);
-}
-
-bool DatasetRowSource::currentRowMatches(Dataset& ds) {
-    const int at = ds.recNo() - 1;
-    if (at < 0 || at >= static_cast<int>(rows_.size())) return false;
-    const auto& row = rows_[static_cast<size_t>(at)];
-    const auto& fields = ds.fields();
-    if (fields.size() != row.size()) return false;
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i]->asString() != row[i]) return false;
-    return true;
-}
-
-void DatasetRowSource::walk(Dataset& ds) {
-    QuietScroll quiet(ds);
-    auto savedChange = std::exchange(source_.OnDataChange, nullptr);
-    walking_ = true;
-    struct Restore {
-        DatasetRowSource& self;
-        std::function<void(Field*)>& change;
-        std::function<void(Field*)> saved;
-        ~Restore() {
-            change = std::move(saved);
-            self.walking_ = false;
-        }
-    } restore{*this, source_.OnDataChange, std::move(savedChange)};
-
-    const int back = ds.recNo();
-    const auto& fields = ds.fields();
-    columnIndex_.clear();
-    for (size_t i = 0; i < fields.size(); ++i) columnIndex_[ColumnKey(fields[i]->fieldName())] = i;
-    rows_.clear();
-    for (ds.first(); !ds.eof(); ds.next()) {
-        std::vector<std::string> row;
-        row.reserve(fields.size());
-        for (const auto& f : fields) row.push_back(f->asString());
-        rows_.push_back(std::move(row));
-    }
-    const int n = static_cast<int>(rows_.size());
-    if (back < 1 || back > n) return;
-    if (back - 1 < n - back) {
-        ds.first();
-        for (int i = 1; i < back; ++i) ds.next();
-    } else {
-        ds.last();
-        for (int i = n; i > back; --i) ds.prior();
+    Dataset* ds = openDataset();
+    Field* f = ds ? ds->findField(column) : nullptr;
+    if (!f) return {};
+    try {
+        return ds->textAt(row, *f);
+    } catch (const Error&) {
+        return {};  // a cell being painted cannot report; the next move or re-read meets the same fault
     }
 }
 
 void DatasetRowSource::moveTo(int row) {
-    Dataset* ds = dataset();
-    if (!ds || !ds->active()) return;
-    // Stored first, so that the steps below count from where the store leaves the cursor.
-    if (ds->state() != DsState::Browse) {
-        if (ds->modified())
-            ds->post();
-        else
-            ds->cancel();
-    }
-    const int n = ds->recordCount();
-    if (n == 0) return;
-    row = std::clamp(row, 0, n - 1);
-    int at = ds->recNo() - 1;
-    if (row == at) return;
-    if (row == 0) return ds->first();
-    {
-        QuietScroll quiet(*ds);
-        if (row < std::abs(row - at)) {
-            ds->first();
-            at = 0;
-        }
-        for (; at < row - 1; ++at) ds->next();
-        for (; at > row + 1; --at) ds->prior();
-    }
-    // The last step is heard like any other move.
-    if (at < row)
-        ds->next();
-    else
-        ds->prior();
+    if (Dataset* ds = openDataset()) ds->moveTo(row);
 }
 
 // ---- GridModel ----
 
+// Holds the row count of its last reset, so that the view and the model agree between a change of
+// the rows and the reset that follows it.
 class GridModel : public QAbstractTableModel {
 public:
-    GridModel(RowSource& rows, DataSource& source, QObject* parent)
-        : QAbstractTableModel(parent), rows_(rows), source_(source) {}
+    GridModel(DatasetRowSource& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
 
     std::vector<GridColumn> columns;
     bool readOnly = false;
+    int busy = 0;  // the grid itself is moving or writing the dataset
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_.rowCount(); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(columns.size());
     }
@@ -224,17 +109,18 @@ public:
         const bool text = !c.checkBox && role == Qt::EditRole;
         if (!tick && !text) return false;
         bool ok = false;
+        ++busy;
         Guard([&] {
             if (index.row() != rows_.currentIndex()) rows_.moveTo(index.row());
-            Dataset* ds = source_.dataSet();
-            Field* f = ds ? ds->findField(c.field) : nullptr;
-            if (!f || !source_.edit()) return;
+            Field* f = field(index);
+            if (!f || !rows_.source()->edit()) return;
             if (tick)
                 WriteTick(*f, value.toInt() == Qt::Checked, c.checkedText, c.uncheckedText);
             else
                 f->setAsString(fromQ(value.toString()));
             ok = true;
         });
+        --busy;
         if (ok) rowChanged(rows_.currentIndex());
         return ok;
     }
@@ -244,16 +130,20 @@ public:
         if (orientation == Qt::Horizontal)
             return section < columnCount() ? toQ(columns[static_cast<size_t>(section)].title) : QVariant();
         if (section != rows_.currentIndex()) return QString();
-        Dataset* ds = source_.dataSet();
+        Dataset* ds = rows_.dataset();
         const DsState s = ds ? ds->state() : DsState::Inactive;
         return s == DsState::Insert ? QStringLiteral("*") : s == DsState::Edit ? QStringLiteral("I")
                                                                                 : QStringLiteral("\u25B6");
     }
 
-    void reset(const std::function<void()>& change) {
+    void reset(const std::function<void()>& change = [] {}) {
         beginResetModel();
         change();
+        count_ = rows_.rowCount();
         endResetModel();
+    }
+    void allChanged() {
+        if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
     }
     void rowChanged(int row) {
         if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -262,14 +152,14 @@ public:
         if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     }
     Field* field(const QModelIndex& index) const {
-        Dataset* ds = source_.dataSet();
+        Dataset* ds = rows_.dataset();
         return ds && index.isValid() ? ds->findField(column(index).field) : nullptr;
     }
 
 private:
     const GridColumn& column(const QModelIndex& index) const { return columns[static_cast<size_t>(index.column())]; }
-    RowSource& rows_;
-    DataSource& source_;
+    DatasetRowSource& rows_;
+    int count_ = 0;
 };
 
 // ---- DBGrid::Link, DBGrid::Delegate ----
@@ -277,15 +167,15 @@ private:
 class DBGrid::Link : public DataLink {
 public:
     explicit Link(DBGrid& grid) : grid_(grid) {}
-    void activeChanged() override { grid_.rowsMayHaveChanged(true); }
-    // A store, cancel or new row may change the rows; a change to edit does not.
-    void stateChanged() override { grid_.rowsMayHaveChanged(true); }
+    void stateChanged() override { grid_.model_->indicatorChanged(); }
     void dataChanged(Field* field) override {
         if (field)
             grid_.model_->rowChanged(grid_.rows_.currentIndex());
         else
-            grid_.rowsMayHaveChanged(false);
+            grid_.rowMoved();
     }
+    void rowsChanged() override { grid_.rowsChanged(); }
+    void dataSourceDestroyed() override { grid_.sourceDestroyed(); }
 
 private:
     DBGrid& grid_;
@@ -339,10 +229,9 @@ private:
 
 DBGrid::DBGrid(DataSource* source, QWidget* parent)
     : QTableView(parent),
-      source_(source),
-      rows_(*source),
+      rows_(source),
       link_(std::make_unique<Link>(*this)),
-      model_(new GridModel(rows_, *source, this)) {
+      model_(new GridModel(rows_, this)) {
     setModel(model_);
     setItemDelegate(new Delegate(*this));
     setSelectionBehavior(SelectRows);
@@ -358,11 +247,13 @@ DBGrid::DBGrid(DataSource* source, QWidget* parent)
         return QMessageBox::question(this, QApplication::applicationName(), QStringLiteral("Delete record?"),
                                      QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
-    source_->addLink(link_.get());
+    if (source) source->addLink(link_.get());
     reload();
 }
 
-DBGrid::~DBGrid() { source_->removeLink(link_.get()); }
+DBGrid::~DBGrid() {
+    if (DataSource* source = rows_.source()) source->removeLink(link_.get());
+}
 
 void DBGrid::setColumns(const std::vector<GridColumn>& columns) {
     model_->reset([&] { model_->columns = columns; });
@@ -398,39 +289,39 @@ std::string DBGrid::selectedField() const {
 
 std::string DBGrid::selectedText() const {
     Field* f = model_->field(currentIndex());
-    return f && DatasetHasRow(source_->dataSet()) ? f->asString() : std::string();
+    return f && DatasetHasRow(rows_.dataset()) ? f->asString() : std::string();
 }
 
-void DBGrid::rowsMayHaveChanged(bool force) {
-    if (rows_.walking()) return;
-    forceQueued_ = forceQueued_ || force;
-    if (forceQueued_ || rows_.stale(false)) {
-        // Re-read once the operation that changed the rows has finished its own moves.
-        if (!reloadQueued_) QTimer::singleShot(0, this, [this] {
-            if (reloadQueued_) reloadRows();
-        });
-        reloadQueued_ = true;
-        return;
-    }
-    model_->indicatorChanged();
-    if (!moving_) syncSelection();
-}
+void DBGrid::reload() { resetRows(); }
 
-void DBGrid::reload() {
-    forceQueued_ = true;
-    reloadRows();
-}
-
-void DBGrid::reloadRows() {
-    reloadQueued_ = false;
-    const bool force = std::exchange(forceQueued_, false);
-    Guard([&] {
-        if (!rows_.stale(force)) return;
-        const QByteArray layout = horizontalHeader()->saveState();
-        model_->reset([&] { rows_.reload(); });
-        horizontalHeader()->restoreState(layout);
+// A change the grid itself caused (a click that stores the row) is followed once the view has
+// finished handling the click: resetting the model under it would pull indexes from under its feet.
+void DBGrid::rowsChanged() {
+    if (model_->busy == 0) return resetRows();
+    if (resetQueued_) return;
+    resetQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (resetQueued_) resetRows();
     });
+}
+
+// A scroll; values of the current row may have changed too (a cancelled edit).
+void DBGrid::rowMoved() {
+    model_->allChanged();
     model_->indicatorChanged();
+    if (model_->busy == 0) syncSelection();
+}
+
+void DBGrid::sourceDestroyed() {
+    rows_.forgetSource();
+    resetRows();
+}
+
+void DBGrid::resetRows() {
+    resetQueued_ = false;
+    const QByteArray layout = horizontalHeader()->saveState();
+    model_->reset();
+    horizontalHeader()->restoreState(layout);
     syncSelection();
 }
 
@@ -453,9 +344,9 @@ void DBGrid::syncSelection() {
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (syncing_ || !current.isValid() || current.row() == rows_.currentIndex()) return;
-    moving_ = true;
+    ++model_->busy;
     Guard([&] { rows_.moveTo(current.row()); });
-    moving_ = false;
+    --model_->busy;
     // The move may have been refused, or a rule may have put the cursor elsewhere.
     if (rows_.currentIndex() != current.row()) syncSelection();
 }
@@ -490,7 +381,7 @@ void DBGrid::keyPressEvent(QKeyEvent* e) {
 void DBGrid::deleteCurrentRow() {
     if (readOnly_) return;
     Guard([&] {
-        Dataset* ds = source_->dataSet();
+        Dataset* ds = rows_.dataset();
         if (!ds || !ds->active()) return;
         if (ds->state() == DsState::Insert) return ds->cancel();  // a row not yet stored just goes
         if (!DatasetHasRow(ds)) return;

@@ -4,7 +4,6 @@
 #include <QTableView>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,44 +24,24 @@ struct GridColumn {
     std::string uncheckedText = "0";
 };
 
-// What the grid reads: the rows in order, without moving the current row to paint them.
-class RowSource {
+// The rows of a grid's data source, read in place: painting them moves no row and tells no one.
+class DatasetRowSource {
 public:
-    virtual ~RowSource() = default;
-    virtual int rowCount() = 0;
-    virtual std::string text(int row, const std::string& column) = 0;
-    virtual int currentIndex() = 0;  // -1 without a current row
-    virtual void moveTo(int row) = 0;
-};
+    explicit DatasetRowSource(DataSource* source) : source_(source) {}
 
-// Rows of a dataset, held as a copy made by walking the dataset once with its scroll event
-// silenced; the current row is always read live, and a row being inserted shows in its place.
-class DatasetRowSource : public RowSource {
-public:
-    explicit DatasetRowSource(DataSource& source) : source_(source) {}
+    DataSource* source() const { return source_; }
+    Dataset* dataset() const { return source_ ? source_->dataSet() : nullptr; }
+    void forgetSource() { source_ = nullptr; }
 
-    int rowCount() override;
-    std::string text(int row, const std::string& column) override;
-    int currentIndex() override;
-    // Makes the row current. A pending change is stored first, then one scroll event fires.
-    void moveTo(int row) override;
-
-    // Whether the copy no longer matches the dataset (force: re-read it whenever the dataset
-    // allows, that is while it is browsing).
-    bool stale(bool force);
-    void reload();
-    bool walking() const { return walking_; }
+    int rowCount();
+    std::string text(int row, const std::string& column);
+    int currentIndex();  // -1 without a current row
+    // Makes the row current in one move; a pending change is stored first.
+    void moveTo(int row);
 
 private:
-    Dataset* dataset() const { return source_.dataSet(); }
-    bool currentRowMatches(Dataset& ds);
-    void walk(Dataset& ds);
-
-    DataSource& source_;
-    std::map<std::string, size_t> columnIndex_;
-    std::vector<std::vector<std::string>> rows_;
-    int pendingAt_ = -1;  // line of a row being inserted, which the copy lacks
-    bool walking_ = false;
+    Dataset* openDataset() const;
+    DataSource* source_;
 };
 
 class GridModel;
@@ -94,7 +73,8 @@ public:
     // Column name of the selected column; "" when none.
     std::string selectedField() const;
 
-    // Re-reads the rows now (the grid otherwise does so once control returns to the event loop).
+    // Reads the rows again now (the grid does so by itself whenever its data source reports that
+    // the rows changed).
     void reload();
 
 protected:
@@ -108,20 +88,19 @@ private:
 
     bool runKeyHook(int& key);  // answers whether the key goes on
     void deleteCurrentRow();
-    void rowsMayHaveChanged(bool force);
-    void reloadRows();
+    void rowsChanged();
+    void rowMoved();
+    void sourceDestroyed();
+    void resetRows();
     void syncSelection();
     void applyColumnLayout();
 
-    DataSource* source_;
     DatasetRowSource rows_;
     std::unique_ptr<Link> link_;
     GridModel* model_;
     bool readOnly_ = false;
     bool syncing_ = false;
-    bool moving_ = false;
-    bool reloadQueued_ = false;
-    bool forceQueued_ = false;
+    bool resetQueued_ = false;
 };
 
 }  // namespace plat

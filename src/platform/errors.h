@@ -2,6 +2,7 @@
 // The program's failures: exceptions with a readable message, shown by the default error report.
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace plat {
 
@@ -21,6 +22,8 @@ class IoError : public Error {
 public:
     IoError(const std::string& path, const std::string& reason)
         : Error(reason + ": \"" + path + "\""), path_(path) {}
+    // The reason of an errno value.
+    IoError(const std::string& path, int err) : IoError(path, std::generic_category().message(err)) {}
     const std::string& path() const { return path_; }
 
 private:

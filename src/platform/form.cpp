@@ -52,6 +52,14 @@ void Form::Show() {
         activateWindow();
         return;
     }
+    // A window opened while a modal one is up must still take input, which the modality lets
+    // through only to the modal window's own windows.
+    if (!modal()) {
+        QWidget* owner = QApplication::activeModalWidget();
+        if (owner) winId();
+        if (windowHandle())
+            windowHandle()->setTransientParent(owner && owner != this ? owner->windowHandle() : nullptr);
+    }
     centreOnScreen();
     show();
     activateWindow();

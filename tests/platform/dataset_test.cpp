@@ -657,3 +657,203 @@ TEST(Dataset, QueryWalksCountsAndIsReadOnly) {
     EXPECT_THROW(q.open(), DbError);
     EXPECT_FALSE(q.active());
 }
+
+namespace {
+
+// Counts what a link hears: plain scrolls and changes of the rows.
+struct RowsCounter : plat::DataLink {
+    int scrolls = 0, rows = 0;
+    void dataChanged(plat::Field* f) override { scrolls += f ? 0 : 1; }
+    void rowsChanged() override { ++rows; }
+};
+
+std::vector<std::string> CallsAt(Table& t, int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) out.push_back(t.textAt(i, t.fieldByName("callsign")));
+    return out;
+}
+
+}  // namespace
+
+TEST(Dataset, TextAtReadsRowsInPlaceWithTheEditBufferAndAPendingRow) {
+    LogDb db;
+    Table& m = db.members;
+    m.open();
+    for (const char* call : {"K1A", "K2B", "K3C"}) db.addMember(call, std::string("Name ") + call);
+    m.moveTo(1);
+    RowsCounter link;
+    db.memsrc.addLink(&link);
+    int afterScroll = 0;
+    m.AfterScroll = [&](plat::Dataset&) { ++afterScroll; };
+
+    EXPECT_EQ(CallsAt(m, -1, 3), (std::vector<std::string>{"", "K1A", "K2B", "K3C", ""}));
+    EXPECT_EQ(m.recNo(), 2);
+
+    // The row being edited reads its edit buffer; the others read what is stored.
+    m.edit();
+    m.fieldByName("Name").setAsString("Bea");
+    EXPECT_EQ(m.textAt(1, m.fieldByName("Name")), "Bea");
+    EXPECT_EQ(m.textAt(2, m.fieldByName("Name")), "Name K3C");
+    m.cancel();
+    EXPECT_EQ(m.textAt(1, m.fieldByName("Name")), "Name K2B");
+
+    // A new row stands where it is inserted, the rows after it one further down.
+    m.insert();
+    m.fieldByName("callsign").setAsString("K1Z");
+    EXPECT_EQ(CallsAt(m, 0, 4), (std::vector<std::string>{"K1A", "K1Z", "K2B", "K3C", ""}));
+    m.cancel();
+    EXPECT_EQ(CallsAt(m, 0, 3), (std::vector<std::string>{"K1A", "K2B", "K3C", ""}));
+
+    link = {};
+    afterScroll = 0;
+    for (int i = 0; i < 3; ++i) m.textAt(i, m.fieldByName("callsign"));
+    EXPECT_EQ(link.scrolls + link.rows + afterScroll, 0) << "reading tells no one";
+    EXPECT_EQ(m.recNo(), 2);
+
+    EXPECT_NE(Message([&] { m.textAt(0, db.sess.fieldByName("session")); }).find("not one of its fields"),
+              std::string::npos);
+    m.close();
+    EXPECT_THROW(m.textAt(0, m.fieldByName("callsign")), DbError);
+    db.memsrc.removeLink(&link);
+}
+
+TEST(Dataset, MoveToIsOneScrollAndKeepsToTheRowItNamed) {
+    LogDb db;
+    Table& m = db.members;
+    m.open();
+    for (const char* call : {"K1A", "K2B", "K3C"}) db.addMember(call);
+    RowsCounter link;
+    db.memsrc.addLink(&link);
+    int afterScroll = 0;
+    m.AfterScroll = [&](plat::Dataset&) { ++afterScroll; };
+    auto call = [&] { return m.fieldByName("callsign").asString(); };
+
+    struct Case {
+        int index;
+        const char* lands;
+    } cases[] = {{2, "K3C"}, {0, "K1A"}, {1, "K2B"}, {99, "K3C"}, {-5, "K1A"}};
+    for (const Case& c : cases) {
+        link = {};
+        afterScroll = 0;
+        m.moveTo(c.index);
+        EXPECT_EQ(call(), c.lands) << c.index;
+        EXPECT_EQ(link.scrolls, 1) << c.index;
+        EXPECT_EQ(afterScroll, 1) << c.index;
+        EXPECT_EQ(link.rows, 0) << c.index;
+    }
+
+    // An unmodified new row at 1 is dropped: index 3 named K3C, which now stands at 2.
+    m.moveTo(1);
+    m.insert();
+    m.moveTo(3);
+    EXPECT_EQ(call(), "K3C");
+    EXPECT_EQ(m.recordCount(), 3);
+
+    // A stored new row that a rule re-sorts: index 2 named K2B, wherever it stands afterwards.
+    m.AfterPost = [](plat::Dataset& ds) { ds.refresh(); };
+    m.first();
+    m.insert();
+    m.fieldByName("callsign").setAsString("K9Z");
+    m.moveTo(2);
+    EXPECT_EQ(call(), "K2B");
+    EXPECT_EQ(m.recNo(), 2);
+    EXPECT_EQ(CallsAt(m, 0, 3), (std::vector<std::string>{"K1A", "K2B", "K3C", "K9Z"}));
+
+    m.close();
+    EXPECT_THROW(m.moveTo(0), DbError);
+    db.memsrc.removeLink(&link);
+}
+
+TEST(Dataset, RowsChangedIsHeardApartFromScrolls) {
+    LogDb db;
+    db.conn.execute(
+        "INSERT INTO sessions (session, date, mod) VALUES ('S1', '01/01/2026', '2026-01-01 10:00:00.000'),"
+        " ('S2', '01/08/2026', '2026-01-08 10:00:00.000');"
+        "INSERT INTO checkin (callsign, date, session, seq) VALUES ('A', '01/08/2026', 'S2', 't');");
+    Table& m = db.members;
+    db.checkins.setMaster(&db.sessrc, "session;date", "session;date");
+    db.checkins.open();
+    RowsCounter link, detail;
+    db.memsrc.addLink(&link);
+    db.chksrc.addLink(&detail);
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int rowsChanges;
+    };
+    const std::vector<Step> steps = {
+        {"open", [&] { m.open(); }, 1},
+        {"append", [&] { m.append(); }, 1},
+        {"post new", [&] { m.fieldByName("callsign").setAsString("K1A"), m.post(); }, 1},
+        {"append again", [&] { m.append(); }, 1},
+        {"cancel new", [&] { m.cancel(); }, 1},
+        {"insert and post", [&] { m.insert(), m.fieldByName("callsign").setAsString("K2B"), m.post(); }, 2},
+        {"next", [&] { m.next(); }, 0},
+        {"first", [&] { m.first(); }, 0},
+        {"moveTo", [&] { m.moveTo(1); }, 0},
+        {"locate", [&] { m.locate({"callsign"}, {"K2B"}); }, 0},
+        {"edit, set, cancel", [&] { m.edit(), m.fieldByName("Name").setAsString("x"), m.cancel(); }, 0},
+        {"edit and post", [&] { m.edit(), m.fieldByName("Name").setAsString("y"), m.post(); }, 1},
+        {"refresh", [&] { m.refresh(); }, 1},
+        {"new order", [&] { m.setSortedFields("callsign Desc"); }, 1},
+        {"remove", [&] { m.remove(); }, 1},
+        {"close", [&] { m.close(); }, 1},
+        {"another dataset", [&] { db.memsrc.setDataSet(&db.sess); }, 1},
+    };
+    for (const Step& s : steps) {
+        link = {};
+        s.run();
+        EXPECT_EQ(link.rows, s.rowsChanges) << s.what;
+        if (s.rowsChanges == 0) {
+            EXPECT_EQ(link.scrolls, 1) << s.what;
+        }
+    }
+
+    // The master moving re-reads the detail: its rows change, once per move.
+    db.sess.open();
+    EXPECT_EQ(db.checkins.recordCount(), 1);
+    detail = {};
+    db.sess.next();
+    EXPECT_EQ(detail.rows, 1);
+    EXPECT_EQ(db.checkins.recordCount(), 0);
+    db.memsrc.removeLink(&link);
+    db.chksrc.removeLink(&detail);
+}
+
+TEST(Dataset, LargeTablesAndQueriesReadByIndexWithoutMoving) {
+    LicenseDb db;
+    Table& g = db.gen;
+    g.open();
+    Query q(db.conn, "sqlcall");
+    q.sql = "SELECT callsign, name FROM GEN WHERE city = 'City' ORDER BY rowid;";
+    q.open();
+    std::vector<std::string> walked;
+    for (int i = 0; i < 5; ++i, g.next()) walked.push_back(g.fieldByName("name").asString());
+    g.moveTo(1);
+    q.moveTo(1499);
+    EXPECT_EQ(q.fieldByName("name").asString(), "Name 1500");
+    EXPECT_EQ(q.recNo(), 1500);
+
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g.textAt(i, g.fieldByName("name")), walked[std::size_t(i)]) << i;
+    EXPECT_EQ(q.textAt(0, q.fieldByName("name")), "Name 1");
+    EXPECT_EQ(q.textAt(2999, q.fieldByName("name")), "Name 3000");
+    EXPECT_EQ(q.textAt(3000, q.fieldByName("name")), "");
+    EXPECT_EQ(g.textAt(LicenseDb::rows, g.fieldByName("name")), "");
+    EXPECT_EQ(g.recNo(), 2);
+    EXPECT_EQ(q.recNo(), 1500);
+    EXPECT_EQ(q.fieldByName("name").asString(), "Name 1500");
+    q.next();
+    EXPECT_EQ(q.fieldByName("name").asString(), "Name 1501") << "the cursor's statement was not disturbed";
+
+    // The row being edited reads its edit buffer; moving stores it and lands on the row named.
+    g.edit();
+    g.fieldByName("city").setAsString("Elsewhere");
+    EXPECT_EQ(g.textAt(1, g.fieldByName("city")), "Elsewhere");
+    EXPECT_EQ(g.textAt(2, g.fieldByName("city")), "City");
+    g.moveTo(4);
+    EXPECT_EQ(g.fieldByName("name").asString(), walked[4]);
+    EXPECT_EQ(Scalar(db.conn, "SELECT count(*) FROM GEN WHERE city = 'Elsewhere'"), "1");
+    g.moveTo(LicenseDb::rows + 10);
+    EXPECT_EQ(g.recNo(), LicenseDb::rows);
+}

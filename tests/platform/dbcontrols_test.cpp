@@ -424,4 +424,94 @@ TEST_F(DbControls, GridOfADetailFollowsItsMaster) {
     EXPECT_EQ(m.rowCount(), 0);
 }
 
+// Counts the detail's re-reads.
+struct RowsCounter : DataLink {
+    int rows = 0;
+    void rowsChanged() override { ++rows; }
+};
+
+TEST_F(DbControls, GridOverAMasterPaintsWithoutMovingIt) {
+    conn.execute(
+        "CREATE TABLE calls (owner varchar(15), heard varchar(15));"
+        "INSERT INTO calls VALUES ('K1AAA', 'W1X'), ('K2BBB', 'W2Z');");
+    Table calls(conn, "calls", "calls");
+    calls.addField("owner", FieldKind::Text, 15);
+    calls.addField("heard", FieldKind::Text, 15);
+    calls.setMaster(&source, "callsign", "owner");
+    calls.open();
+    DataSource callsrc(&calls);
+    RowsCounter rereads;
+    callsrc.addLink(&rereads);
+    int scrolls = 0, changes = 0;
+    table->AfterScroll = [&](Dataset&) { ++scrolls; };
+    DBEdit edit(&source, "name");
+    edit.OnChange = [&] { ++changes; };
+
+    DBGrid grid(&source);
+    grid.setColumns({{"CallSign", "callsign", 120}, {"Name", "name", 200}});
+    grid.resize(400, 200);
+    grid.show();
+    QApplication::processEvents();
+    grid.reload();
+    grid.grab();  // paints every row
+    QAbstractItemModel& m = *grid.model();
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.index(2, 1).data().toString(), "Cid");
+    EXPECT_EQ(rereads.rows, 0);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(table->recNo(), 1);
+
+    // Choosing a line is one move, heard once by each.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(m.index(1, 1)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_EQ(rereads.rows, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(edit.text(), "Bob");
+    EXPECT_EQ(calls.fieldByName("heard").asString(), "W2Z");
+    callsrc.removeLink(&rereads);
+}
+
+TEST_F(DbControls, ControlsOutliveTheirDataSource) {
+    auto gone = std::make_unique<DataSource>(table.get());
+    DBEdit edit(gone.get(), "name");
+    DBMemo memo(gone.get(), "notes");
+    DBCheckBox box(gone.get(), "ok", "OK");
+    DBGrid grid(gone.get());
+    grid.setColumns({{"Name", "name", 100}});
+    grid.show();
+    QApplication::processEvents();
+    int changes = 0;
+    edit.OnChange = [&] { ++changes; };
+
+    gone.reset();  // as the data module goes before the main window at exit
+    EXPECT_EQ(edit.link().dataSource(), nullptr);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(changes, 0) << "no change handler runs during teardown";
+
+    // What the user can still do to them touches nothing that is gone.
+    table->next();
+    QTest::keyClicks(&edit, "x");
+    QTest::mouseClick(&box, Qt::LeftButton);
+    grid.reload();
+    grid.grab();
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(table->state(), DsState::Browse);
+    EXPECT_EQ(grid.selectedText(), "");
+    EXPECT_TRUE(sink.errors.empty());
+
+    // A dataset that goes first leaves its data source and controls just as safe.
+    DataSource later(table.get());
+    DBGrid other(&later);
+    DBEdit otherEdit(&later, "name");
+    table.reset();
+    other.reload();
+    other.grab();
+    EXPECT_EQ(other.model()->rowCount(), 0);
+    EXPECT_EQ(otherEdit.link().text(), "");
+}
+
 }  // namespace

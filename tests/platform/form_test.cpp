@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <stdexcept>
@@ -182,6 +183,31 @@ TEST_F(FormTest, ChainedModalWindowsAreDrivenInTurn) {
     EXPECT_EQ(outer->ShowModal(), plat::mrOk);
     EXPECT_EQ(innerResult, 7);
     EXPECT_TRUE(testsupport::ModalActionsDone());
+}
+
+// A window shown non-modally from inside a modal one takes the mouse; shown later on its own, it
+// belongs to nobody again.
+TEST_F(FormTest, AWindowOpenedFromAModalOneTakesInput) {
+    auto outer = plat::Create<Probe>();
+    auto other = plat::Create<Probe>();
+    int clicks = 0;
+    plat::OnClick(other->okbtn, [&] { ++clicks; });
+    auto clickOther = [&] {
+        QApplication::processEvents();
+        QTest::mouseClick(other->windowHandle(), Qt::LeftButton, {}, other->okbtn->geometry().center());
+    };
+    testsupport::WhenModal([&](QWidget*) {
+        other->Show();
+        clickOther();
+        other->Close();
+        outer->setModalResult(plat::mrOk);
+    });
+    outer->ShowModal();
+    EXPECT_EQ(clicks, 1);
+    other->Show();
+    EXPECT_EQ(other->windowHandle()->transientParent(), nullptr);
+    clickOther();
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(FormTest, TheModalHelperFailsInsteadOfHanging) {

@@ -169,7 +169,7 @@ TEST_F(PrinterTest, MeasuresTextInDotsOfTheCurrentFontInAndOutsideADocument) {
     EXPECT_LT(h, 150);
     EXPECT_EQ(c.TextHeight("gÅ"), h);
     EXPECT_EQ(c.TextWidth(""), 0);
-    EXPECT_EQ(c.TextWidth("WW"), 2 * c.TextWidth("W"));
+    EXPECT_NEAR(c.TextWidth("WW"), 2 * c.TextWidth("W"), 1);  // glyph advances round to whole dots
 
     c.Font.Size = 24;
     EXPECT_NEAR(c.TextHeight("I"), 2 * h, 3);
