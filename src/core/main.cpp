@@ -369,15 +369,6 @@ void Tmainfrm::CreateDataControls() {
     membergrid->show();
 }
 
-void Tmainfrm::DropDataControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{datetxt, timetxt, netnametxt, controltxt, DBText1, sesslbl,
-                                                      chkgrid, membergrid})
-        delete w;
-    datetxt = timetxt = netnametxt = controltxt = nullptr;
-    DBText1 = sesslbl = nullptr;
-    chkgrid = membergrid = nullptr;
-}
-
 void Tmainfrm::FormCreate() {
     if (!commandLine.isEmpty() && commandLine.first().toUpper() == "NEW") ResetDataFiles();
 }
@@ -577,10 +568,7 @@ void CreateForms(const QStringList& args) {
 void DestroyForms() {
     while (!forms.empty()) {
         forms.pop_back();
-        if (forms.size() == 1) {  // the data module was created second
-            mainfrm->DropDataControls();
-            datamodule.reset();
-        }
+        if (forms.size() == 1) datamodule.reset();  // the data module was created second
     }
     dm = nullptr;
     mainfrm = nullptr;

@@ -41,9 +41,8 @@ public:
     void ReturnToQuickSearch();
 
     // The window is made before the data module; the controls that show its tables are made once
-    // it exists, and dropped again before it goes.
+    // it exists.
     void CreateDataControls();
-    void DropDataControls();
 
     // Sessions.
     void newbtnClick();
