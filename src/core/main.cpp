@@ -502,7 +502,10 @@ void Tmainfrm::netnametxtChange() {
     if (showing()) LocateShownNet();
 }
 
+// Skipped while the log tables are closed (the data module failed to open them): this runs at every
+// activation, and an error report would reactivate the window and report again.
 void Tmainfrm::LocateShownNet() {
+    if (!dm->nets.active() || !dm->sess.active()) return;
     dm->nets.locate({"name"}, {dm->sessnetname->asString()}, {.caseInsensitive = true});
 }
 

@@ -503,3 +503,14 @@ TEST_F(MainWindow, QuickSearchBoxTakesTheFocusOnlyOnTheCheckInsPage) {
     EXPECT_TRUE(QuickSearchFocused());
     EXPECT_EQ(dm->netsname->asString(), "TUESDAY NET");
 }
+
+TEST_F(MainWindow, ClosedLogTablesAreReportedOnceAndActivationStaysQuiet) {
+    WriteFile(folders.data() + "net.db", std::string(4096, 'x'));
+    Start();
+    EXPECT_FALSE(dm->sess.active());
+    const auto reported = sink.errors.size();
+    EXPECT_GE(reported, 1u);
+    mainfrm->FormActivate();
+    mainfrm->netnametxtChange();
+    EXPECT_EQ(sink.errors.size(), reported);
+}
