@@ -83,6 +83,7 @@ void CreateForm(T*& instance) {
     forms.push_back(std::move(form));
 }
 
+constexpr int ClientWidth = 1470, ClientHeight = 865;
 const QColor WindowColour(186, 181, 160);
 const QColor CheckInsColour(232, 245, 137);
 const QColor PeopleColour(255, 226, 151);
@@ -138,9 +139,10 @@ std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + IntToText(n); }
 
 }  // namespace
 
-Tmainfrm::Tmainfrm() : Form("", 1470, 865) {
+Tmainfrm::Tmainfrm() : Form("", ClientWidth, ClientHeight) {
     plat::SetBackground(this, WindowColour);
-    QFont f = font();
+    // The pixel layout was made for Arial-like widths; wider default faces make labels overlap.
+    QFont f("Arial");
     f.setPixelSize(19);
     setFont(f);
 
@@ -165,6 +167,8 @@ Tmainfrm::Tmainfrm() : Form("", 1470, 865) {
     buildMenus();
     buildCheckInsPage();
     buildPeoplePage();
+    // The menu bar lies above the 1470 x 865 client area, as a window's menu does.
+    setFixedSize(ClientWidth, ClientHeight + mainmnu->sizeHint().height());
 }
 
 void Tmainfrm::buildMenus() {

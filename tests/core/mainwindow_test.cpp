@@ -138,8 +138,12 @@ protected:
 TEST_F(MainWindow, LayoutMenusAndGrids) {
     Start();
     Tmainfrm& m = *mainfrm;
-    EXPECT_EQ(m.size(), QSize(1470, 865));
+    // 1470 x 865 below the menu bar, and every control of the page inside it.
+    EXPECT_EQ(m.width(), 1470);
+    EXPECT_EQ(m.height() - m.mainmnu->height(), 865);
     EXPECT_EQ(m.minimumSize(), m.maximumSize());
+    EXPECT_GE(m.chktab->height(), m.prnbox->geometry().bottom());
+    EXPECT_GE(m.chktab->height(), m.backbtn->geometry().bottom());  // the pages share one size
     EXPECT_EQ(m.font().pixelSize(), 19);
     ASSERT_EQ(m.pages->count(), 2);
     EXPECT_EQ(m.pages->widget(0), m.chktab);
