@@ -29,15 +29,7 @@ int indexOf(const std::vector<std::string>& names, const std::string& name) {
 
 // ---- Canvas ----
 
-QFont TCanvas::qfont() const {
-    QFont f(toQ(Font.Name));
-    if (Font.Size > 0) f.setPointSize(Font.Size);
-    f.setBold(Font.Style & fsBold);
-    f.setItalic(Font.Style & fsItalic);
-    f.setUnderline(Font.Style & fsUnderline);
-    f.setStrikeOut(Font.Style & fsStrikeOut);
-    return f;
-}
+QFont TCanvas::qfont() const { return MakeFont(Font.Name, Font.Size, Font.Style); }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     QPainter& p = printer_.painter();

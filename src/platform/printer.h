@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.h"
+
 class QPainter;
 class QPrinter;
-class QFont;
 
 namespace plat {
-
-// A set of font styles, or-ed together.
-using TFontStyles = unsigned;
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 // 0xRRGGBB.
 using TColor = std::uint32_t;
