@@ -111,8 +111,6 @@ plat::StyledButton* Button(const char* caption, plat::Picture picture, const QRe
     return button;
 }
 
-QAction* Item(QMenu* menu, const char* caption) { return menu->addAction(caption); }
-
 // Titles, row indicator, grid lines, cream cells; the fixed cells in their own colour.
 void SetGridLook(plat::DBGrid* grid) {
     grid->setShowTitles(true);
@@ -173,48 +171,48 @@ Tmainfrm::Tmainfrm() : Form("", ClientWidth, ClientHeight) {
 
 void Tmainfrm::buildMenus() {
     mainitem = mainmnu->addMenu("Main");
-    histmnu = Item(mainitem, "History");
+    histmnu = mainitem->addAction("History");
     mainitem->addSeparator();
-    prnmnu = Item(mainitem, "Printer Setup");
+    prnmnu = mainitem->addAction("Printer Setup");
     mainitem->addSeparator();
-    mnuquit = Item(mainitem, "Quit");
+    mnuquit = mainitem->addAction("Quit");
 
     configitem = mainmnu->addMenu("Config");
-    cfgmnu = Item(configitem, "Organization");
-    maintmnu = Item(configitem, "Net Maint");
-    cleanmnu = Item(configitem, "Cleanup Database");
-    expmnu = Item(configitem, "Export Database");
+    cfgmnu = configitem->addAction("Organization");
+    maintmnu = configitem->addAction("Net Maint");
+    cleanmnu = configitem->addAction("Cleanup Database");
+    expmnu = configitem->addAction("Export Database");
     impmnu = configitem->addMenu("Import Database");
-    MenuItem7 = Item(impmnu, "Corvane DB");
-    MenuItem8 = Item(impmnu, "FCC DB");
+    MenuItem7 = impmnu->addAction("Corvane DB");
+    MenuItem8 = impmnu->addAction("FCC DB");
 
     helpitem = mainmnu->addMenu("Help");
-    helpmnu = Item(helpitem, "Help");
-    aboutmnu = Item(helpitem, "About");
+    helpmnu = helpitem->addAction("Help");
+    aboutmnu = helpitem->addAction("About");
 
     chkmnu = new QMenu(this);
-    MenuItem3 = Item(chkmnu, "Quick Add");
-    delchkmnu = Item(chkmnu, "Delete Selected Entry");
+    MenuItem3 = chkmnu->addAction("Quick Add");
+    delchkmnu = chkmnu->addAction("Delete Selected Entry");
     chkmnu->addSeparator();
-    newsesmnu = Item(chkmnu, "New Session");
-    showscriptmnu = Item(chkmnu, "Show Script");
-    endsesmnu = Item(chkmnu, "End Session");
+    newsesmnu = chkmnu->addAction("New Session");
+    showscriptmnu = chkmnu->addAction("Show Script");
+    endsesmnu = chkmnu->addAction("End Session");
     chkmnu->addSeparator();
     chkmnu->addSeparator();
-    MenuItem9 = Item(chkmnu, "FCC Lookup");
-    MenuItem1 = Item(chkmnu, "History");
-    sessmnu = Item(chkmnu, "Net Maint.");
+    MenuItem9 = chkmnu->addAction("FCC Lookup");
+    MenuItem1 = chkmnu->addAction("History");
+    sessmnu = chkmnu->addAction("Net Maint.");
     chkmnu->addSeparator();
-    quitmnu = Item(chkmnu, "Quit");
+    quitmnu = chkmnu->addAction("Quit");
 
     peepsmnu = new QMenu(this);
-    addpeeps = Item(peepsmnu, "Add People");
-    edpeeps = Item(peepsmnu, "Edit entry");
-    delpeeps = Item(peepsmnu, "Delete Entries");
+    addpeeps = peepsmnu->addAction("Add People");
+    edpeeps = peepsmnu->addAction("Edit entry");
+    delpeeps = peepsmnu->addAction("Delete Entries");
     peepsmnu->addSeparator();
-    srcpeeps = Item(peepsmnu, "FCC Search");
+    srcpeeps = peepsmnu->addAction("FCC Search");
     peepsmnu->addSeparator();
-    printpeeps = Item(peepsmnu, "Print Member List");
+    printpeeps = peepsmnu->addAction("Print Member List");
 
     const std::pair<QAction*, void (Tmainfrm::*)()> handlers[] = {
         {histmnu, &Tmainfrm::histmnuClick},         {prnmnu, &Tmainfrm::prnmnuClick},

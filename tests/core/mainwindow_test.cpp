@@ -401,6 +401,19 @@ TEST_F(MainWindow, TypedSessionFieldsEnableSaveAndAreStoredInProperCase) {
     m.netnametxt->selectAll();
     QTest::keyClicks(m.netnametxt, "no such");
     EXPECT_EQ(dm->netsname->asString(), "Swap Net");
+    m.savebtnClick();
+
+    // A row being inserted gets the time of saving.
+    dm->sess.insert();
+    dm->sesssession->setAsString("S-INS");
+    dm->sesscontrol->setAsString("kim lo");
+    m.savebtn->setEnabled(true);
+    plat::SetClock(plat::DateTime{2026, 10, 5, 22, 10, 0, 0});
+    m.savebtnClick();
+    EXPECT_FALSE(m.savebtn->isEnabled());
+    EXPECT_EQ(StoredSession("S-INS", "control"), "Kim Lo");
+    EXPECT_EQ(StoredSession("S-INS", "mod"), "2026-10-05 22:10:00.000");
+    EXPECT_EQ(dm->sesssession->asString(), "S-INS");  // now the newest
 }
 
 TEST_F(MainWindow, SessionButtonsFollowInsertEditAndBrowse) {
