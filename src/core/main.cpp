@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "controls/qclock.h"
 #include "core/about.h"
 #include "core/addnet.h"
 #include "core/addpeeps.h"
@@ -238,7 +239,15 @@ void Tmainfrm::buildCheckInsPage() {
     Label4 = BoldLabel("Net Name", 392, 7, page);
     findbtn = Button("", plat::Picture::Magnifier, {1200, 7, 56, 33}, page);
     findbtn->setHint("Find Net Type");
-    // The clock's place (1271, 9, 153 x 29) stays free for it.
+    QClock1 = new TQClock(page);
+    QClock1->setGeometry(1271, 9, 153, 29);
+    QClock1->SetFontname("Arial");
+    QClock1->SetFontsize(18);
+    QClock1->SetFontstyle(plat::fsBold);
+    QClock1->SetFontcolor(QColor(0, 255, 0));
+    QClock1->SetClkFaceColor(Qt::black);
+    QClock1->SetSeconds(true);
+    QClock1->SetMilitary(false);
     Label6 = BoldLabel("Net Control", 8, 52, page);
     newbtn = Button("New Session", plat::Picture::Plus, {608, 50, 192, 33}, page);
     newbtn->setHint("Starts a new Net session. Allows you to select checkins from the known callsigns box.");

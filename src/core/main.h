@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/form.h"
 
@@ -14,6 +15,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QTabWidget;
+class TQClock;
 
 namespace plat {
 class DBEdit;
@@ -63,9 +65,10 @@ public:
     void ShowCheckinCount();
 
     // Check-in commands.
-    void srcboxKeyPress(int& key) { (void)key; }
-    void delchkmnuClick() {}
-    void chkgridKeyPress(int& key) { (void)key; }
+    void srcboxKeyPress(int& key);
+    void QuickCheckIn();
+    void delchkmnuClick();
+    void chkgridKeyPress(int& key);
 
     // Menu commands, the printer choice and the member page.
     void histmnuClick() {}
@@ -125,6 +128,7 @@ public:
     QGroupBox* GroupBox1;
     plat::DBGrid *chkgrid = nullptr, *membergrid = nullptr;
     QComboBox* prnbox;
+    TQClock* QClock1;
 
 private:
     // The first-run gate: asks for the configuration when it must be completed; answers false when
@@ -135,6 +139,15 @@ private:
     void FillPrinterBox();
     // Puts nets on the net of the shown session, when there is one of that name.
     void LocateShownNet();
+
+    // The two roads of a check-in: a typed call sign looked up in the license table, or a picked entry.
+    void LicenseCheckIn(const std::string& mode);
+    void EntryCheckIn(const std::string& mode);
+
+    // A check-in runs while an Enter arrives (it lets pending events run once): that Enter waits,
+    // with the text it was pressed on, and runs when the current check-in has ended.
+    bool checkingIn_ = false;
+    std::vector<std::string> heldCheckIns_;
 
     void buildMenus();
     void buildCheckInsPage();

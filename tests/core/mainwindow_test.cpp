@@ -2,6 +2,8 @@
 // reach into it.
 #include <gtest/gtest.h>
 
+#include "controls/qclock.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -165,9 +167,12 @@ TEST_F(MainWindow, LayoutMenusAndGrids) {
         ASSERT_NE(p.widget, nullptr);
         EXPECT_EQ(p.widget->geometry(), p.geometry) << p.widget->metaObject()->className();
     }
-    // Nothing but the clock may take the clock's place.
-    for (QWidget* child : m.chktab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    // Nothing but the clock takes the clock's place.
+    EXPECT_EQ(m.QClock1->geometry(), QRect(1271, 9, 153, 29));
+    for (QWidget* child : m.chktab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == m.QClock1) continue;
         EXPECT_FALSE(child->geometry().intersects({1271, 9, 153, 29})) << child->metaObject()->className();
+    }
 
     EXPECT_EQ(m.srcbox->lineEdit()->placeholderText(), "Quick Search");
     EXPECT_EQ(m.findbtn->toolTip(), "Find Net Type");
