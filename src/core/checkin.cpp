@@ -39,27 +39,11 @@ bool FindMember(const std::string& call, const std::string& name, const std::str
 void Tmainfrm::srcboxKeyPress(int& key) {
     if (key != EnterKey) return;
     key = 0;
-    heldCheckIns_.push_back(srcbox->text());
-    if (checkingIn_) return;
+    if (checkingIn_) return;  // an Enter that arrives while a check-in lets events run is dropped
     checkingIn_ = true;
-    try {
-        while (!heldCheckIns_.empty()) {
-            const std::string text = heldCheckIns_.front();
-            heldCheckIns_.erase(heldCheckIns_.begin());
-            // A held Enter gets back the text it was pressed on: the entry itself where it is one.
-            if (srcbox->text() != text) {
-                const int entry = srcbox->findText(plat::toQ(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
-                srcbox->setItemIndex(entry);
-                if (entry < 0) srcbox->setText(text);
-            }
-            QuickCheckIn();
-        }
-    } catch (...) {
-        checkingIn_ = false;
-        heldCheckIns_.clear();
-        throw;
-    }
+    const bool done = plat::Guard([this] { QuickCheckIn(); });
     checkingIn_ = false;
+    if (!done) ReturnToQuickSearch();
 }
 
 void Tmainfrm::QuickCheckIn() {

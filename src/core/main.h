@@ -144,10 +144,9 @@ private:
     void LicenseCheckIn(const std::string& mode);
     void EntryCheckIn(const std::string& mode);
 
-    // A check-in runs while an Enter arrives (it lets pending events run once): that Enter waits,
-    // with the text it was pressed on, and runs when the current check-in has ended.
+    // A check-in is running: it lets pending events run once, and an Enter arriving then must not
+    // start a second one inside it.
     bool checkingIn_ = false;
-    std::vector<std::string> heldCheckIns_;
 
     void buildMenus();
     void buildCheckInsPage();

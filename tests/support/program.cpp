@@ -1,0 +1,105 @@
+#include "support/program.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include "core/data.h"
+#include "core/globals.h"
+#include "core/main.h"
+#include "core/netsel.h"
+#include "platform/dataset.h"
+#include "platform/form.h"
+#include "platform/printer.h"
+#include "platform/quickbox.h"
+#include "support/modal.h"
+
+namespace testsupport {
+
+void RunningProgram::SetUp() {
+    savedMode_ = gmrsmode;
+    cfg = TCfgRec{};
+    cfg.dbdir.set(folders.data());
+    cfg.expdir.set(folders.data() + "export/");
+    cfg.dldir.set(folders.data() + "download/");
+    cfg.prnname.set("Beta");
+    fs::create_directories(folders.data());
+    EnsureFoldersAndSaveConfig();
+    fs::copy_file(TemplateDir() / "net.db1", folders.data() + "net.db");
+    fs::copy_file(TemplateDir() / "fcc.db1", folders.data() + "fcc.db");
+    plat::SetClock(plat::DateTime{2026, 10, 5, 9, 5, 0, 0});
+}
+
+void RunningProgram::TearDown() {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    DestroyForms();
+    plat::ClearExitRequest();
+    plat::SetClock(std::nullopt);
+    plat::Printer().UseSystemPrinters();
+    gmrsmode = savedMode_;
+    found = false;
+}
+
+void RunningProgram::Run(const std::string& file, const std::string& sql) {
+    plat::Connection c;
+    c.database = file;
+    c.connect();
+    c.execute(sql);
+}
+
+void RunningProgram::Seed(const std::string& sql) { Run(folders.data() + "net.db", sql); }
+void RunningProgram::SeedLicenses(const std::string& sql) { Run(folders.data() + "fcc.db", sql); }
+
+void RunningProgram::Start(const std::vector<std::string>& printers) {
+    plat::Printer().UseTestPrinters(printers, (folders.root.path() / "out.pdf").string());
+    CreateForms({});
+    mainfrm->Show();
+    QApplication::processEvents();
+    ASSERT_TRUE(mainfrm->showing());
+}
+
+void RunningProgram::NewSession(const std::string& net, const std::string& controller) {
+    WhenModal([net, controller](QWidget* w) {
+        ASSERT_EQ(w, netselfrm);
+        if (net.empty()) {
+            dlgresult = 2;
+        } else {
+            ASSERT_TRUE(dm->nets.locate({"name"}, {net}));
+            selnetname = net;
+            selcontroller = controller;
+            dlgresult = 1;
+        }
+        netselfrm->Close();
+    });
+    mainfrm->newbtnClick();
+    EXPECT_TRUE(ModalActionsDone());
+}
+
+std::string RunningProgram::Stored(const std::string& sql) {
+    plat::Connection c;
+    c.database = folders.data() + "net.db";
+    plat::Query q(c, "stored");
+    q.sql = sql;
+    q.open();
+    std::string out;
+    for (; !q.eof(); q.next()) {
+        if (!out.empty()) out += "|";
+        const plat::Field& f = *q.fields().front();
+        out += f.isNull() ? "NULL" : f.asString();
+    }
+    return out;
+}
+
+std::vector<std::string> RunningProgram::QuickEntries() const {
+    std::vector<std::string> all;
+    for (int i = 0; i < mainfrm->srcbox->count(); ++i) all.push_back(mainfrm->srcbox->entry(i));
+    return all;
+}
+
+bool RunningProgram::QuickSearchFocused() const { return mainfrm->focusWidget() == mainfrm->srcbox; }
+
+bool RunningProgram::QuickSearchTextSelected() const {
+    QLineEdit* e = mainfrm->srcbox->lineEdit();
+    return e->selectedText() == e->text();
+}
+
+}  // namespace testsupport
