@@ -19,7 +19,6 @@ plat::DBGrid* AddGrid(QGroupBox* box, plat::DataSource* source, const std::vecto
     auto* grid = new plat::DBGrid(source, box);
     grid->setGeometry(8, 24, box->width() - 16, box->height() - 32);
     grid->setReadOnly(true);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setColumns(columns);
     return grid;
 }
