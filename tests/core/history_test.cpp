@@ -179,8 +179,10 @@ TEST_F(History, DeleteSessionRemovesItAndOnlyItsCheckinsWhenConfirmed) {
                                             {"N0ID", "S2", "02/10/2025"},
                                             {"W1A", "S1", "01/05/2025"},
                                             {"W1B", "S1", "01/05/2025"}}));
-    // The neighbour in the list takes its place, with its check-ins.
+    // The neighbour in the list takes its place, with its check-ins, on the main window too.
     EXPECT_EQ(dm->sesssession->asString(), "S1");
+    ASSERT_NE(mainfrm->sesslbl, nullptr);
+    EXPECT_EQ(mainfrm->sesslbl->text(), "S1");
     EXPECT_EQ(ShownCheckins(), (std::vector<std::string>{"W1A", "W1B"}));
     EXPECT_TRUE(sink.errors.empty());
 }
@@ -234,6 +236,7 @@ TEST_F(History, EditorShowsTheStoredServiceEachTimeItBecomesActive) {
 }
 
 TEST_F(History, EditorSavesTypedChangesWithTheChosenServiceAndCloses) {
+    histfrm->Show();
     Current("S1");
     edsesfrm->Show();
     Activate(edsesfrm);
@@ -249,6 +252,7 @@ TEST_F(History, EditorSavesTypedChangesWithTheChosenServiceAndCloses) {
     EXPECT_EQ(dm->sess.state(), plat::DsState::Browse);
     EXPECT_EQ(Stored("SELECT control, etime, servtyp FROM sessions WHERE session = 'S1'"),
               (std::vector<Row>{{"Jane Doe", "20:45", "GMRS"}}));
+    EXPECT_EQ(dm->sesssession->asString(), "S3");  // back on the newest session, not the edited one
     EXPECT_TRUE(sink.errors.empty());
 }
 
