@@ -1,5 +1,56 @@
 #include "core/edsession.h"
 
+#include <QLabel>
+
+#include "core/data.h"
+#include "core/utils.h"
+#include "platform/qtext.h"
+
 Tedsesfrm* edsesfrm = nullptr;
 
-Tedsesfrm::Tedsesfrm() : Form("edsesfrm", 967, 215) {}
+namespace {
+
+plat::DBEdit* AddEdit(QWidget* parent, const char* label, const char* column, int left, int top, int width) {
+    (new QLabel(label, parent))->move(left, top);
+    auto* edit = new plat::DBEdit(&dm->sessrc, column, parent);
+    edit->setGeometry(left, top + 22, width, 34);
+    return edit;
+}
+
+}  // namespace
+
+Tedsesfrm::Tedsesfrm() : Form("edsesfrm", 967, 215) {
+    datetxt = AddEdit(this, "Date", "date", 16, 12, 130);
+    sestxt = AddEdit(this, "Session Name", "netname", 162, 12, 600);
+    stxt = AddEdit(this, "Start Time", "stime", 778, 12, 80);
+    etxt = AddEdit(this, "End Time", "etime", 872, 12, 80);
+    contxt = AddEdit(this, "Net Control", "control", 16, 82, 460);
+
+    srvbox = new plat::RadioGroup("Service type", {"GMRS", "HAM"}, 2, this);
+    srvbox->setGeometry(500, 82, 220, 64);
+
+    savebtn = new plat::StyledButton("Save", plat::Picture::Disk, this);
+    savebtn->setGeometry(580, 166, 160, 36);
+    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
+    closebtn->setGeometry(790, 166, 160, 36);
+    plat::OnClick(savebtn, [this] { savebtnClick(); });
+    plat::OnClick(closebtn, [this] { closebtnClick(); });
+}
+
+void Tedsesfrm::FormActivate() { srvbox->setItemIndex(dm->sessservtyp->asString() == "GMRS" ? 0 : 1); }
+
+void Tedsesfrm::savebtnClick() {
+    // A change of the service type alone has typed nothing, so the row may not be in edit yet.
+    dm->sess.edit();
+    dm->sessservtyp->setAsString(srvbox->itemIndex() == 0 ? "GMRS" : "HAM");
+    dm->sesscontrol->setAsString(ProperCase(plat::fromQ(contxt->text())));  // the edit shows it
+    dm->sess.post();
+    Close();
+}
+
+void Tedsesfrm::closebtnClick() { Close(); }
+
+void Tedsesfrm::FormClose(bool& allow) {
+    (void)allow;
+    if (dm && dm->sess.active()) dm->sess.cancel();
+}

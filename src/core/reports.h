@@ -1,0 +1,19 @@
+#pragma once
+// The printed lists: a title block with the organisation's name and a date, then one line of four
+// columns per row of a table, on the current printer.
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/dataset.h"
+
+// The four printed columns of the current row.
+using ReportColumns = std::function<std::array<std::string, 4>()>;
+
+// Prints every row of `rows`, from the first, under the title block with `date`; leaves `rows` on
+// its last row. A printer that cannot print gets a notice instead and nothing is printed.
+void PrintList(plat::Dataset& rows, const std::string& date, const ReportColumns& columns);
+
+// The check-ins of the current session under its stored date; a session without check-ins gets a
+// notice instead.
+void PrintSessionCheckins();
