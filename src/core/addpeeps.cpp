@@ -76,8 +76,8 @@ void Taddpeepfrm::srchbtnClick() {
     dm->membersName->setAsString(license.fieldByName("name").asString());
     dm->memberslocation->setAsString(license.fieldByName("city").asString());
     dm->membersphone->setAsString(license.fieldByName("phone").asString());
-    dm->memberscurrent->setAsString("F");  // a truth value stored into a flag column
-    dm->membersarrl->setAsString("F");
+    dm->memberscurrent->setAsBoolean(false);
+    dm->membersarrl->setAsBoolean(false);
     found = StoreNewMember();
 }
 

@@ -4,7 +4,13 @@
 #include <system_error>
 
 #include "core/globals.h"
+#include "core/main.h"
+#include "core/utils.h"
+#include "platform/dbcontrols.h"
 #include "platform/errors.h"
+#include "platform/qtext.h"
+#include "platform/quickbox.h"
+#include "platform/styledbutton.h"
 
 namespace fs = std::filesystem;
 using plat::FieldKind;
@@ -27,9 +33,24 @@ void copyTemplate(const std::string& from, const std::string& to) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
 }
 
+// The rules that keep the main window's counter and buttons right run only while it shows.
+bool MainShowing() { return mainfrm && mainfrm->showing(); }
+
+void ShowCount() {
+    if (mainfrm) mainfrm->ShowCheckinCount();
+}
+
+// What the main window's session edit shows; the field itself while there is no such edit.
+std::string ShownText(const plat::DBEdit* edit, const plat::Field& field) {
+    return edit ? plat::fromQ(edit->text()) : field.asString();
+}
+
 }  // namespace
 
-Tdm::Tdm() { declareFields(); }
+Tdm::Tdm() {
+    declareFields();
+    attachRules();
+}
 
 Tdm::~Tdm() {
     ndb.disconnect();
@@ -56,7 +77,6 @@ void Tdm::declareFields() {
     netsscript = &nets.addField("script", FieldKind::Memo);
     netscontroller = &nets.addField("controller", FieldKind::Text, 60);
     netsservtyp = &nets.addField("servtyp", FieldKind::Text, 5);
-    nets.BeforePost = [this](plat::Dataset&) { netsBeforePost(); };
 
     sess.setSortedFields("mod Desc");
     sesssession = &sess.addField("session", FieldKind::Text, 20, true);
@@ -89,6 +109,105 @@ void Tdm::declareFields() {
 
     compress.script = "vacuum;";
     compress.delimiter = ';';
+}
+
+void Tdm::attachRules() {
+    members.BeforePost = [this](plat::Dataset&) { membersBeforePost(); };
+    members.AfterPost = [this](plat::Dataset&) { membersAfterPost(); };
+    members.AfterDelete = [this](plat::Dataset&) { membersAfterDelete(); };
+    checkins.BeforePost = [this](plat::Dataset&) { checkinsBeforePost(); };
+    checkins.AfterPost = [this](plat::Dataset&) { checkinsAfterPost(); };
+    chksrc.OnDataChange = [this](plat::Field*) { chksrcDataChange(); };
+    sessrc.OnStateChange = [this] { sessrcStateChange(); };
+    sess.AfterEdit = [this](plat::Dataset&) { sessAfterEdit(); };
+    sess.BeforePost = [this](plat::Dataset&) { sessBeforePost(); };
+    sess.AfterPost = [this](plat::Dataset&) { sessAfterPost(); };
+    nets.BeforePost = [this](plat::Dataset&) { netsBeforePost(); };
+}
+
+// A member without a usable call sign is dropped silently.
+void Tdm::membersBeforePost() {
+    const std::string call = memberscallsign->asString();
+    if (call.find("uninitialized") != std::string::npos || call.empty()) {
+        members.cancel();
+        return;
+    }
+    memberscallsign->setAsString(UpperNonEmpty(call));
+    membersName->setAsString(ProperCase(membersName->asString()));
+    memberslocation->setAsString(ProperCase(memberslocation->asString()));
+}
+
+void Tdm::membersAfterPost() {
+    if (mainfrm) mainfrm->srcbox->clearAll();
+    members.refresh();
+    rebuildQuickList();
+}
+
+void Tdm::membersAfterDelete() {
+    if (mainfrm) mainfrm->srcbox->clearAll();
+    rebuildQuickList();
+}
+
+// Every member, whatever its service type; members is left on its first row.
+void Tdm::rebuildQuickList() {
+    members.first();
+    if (mainfrm) mainfrm->AddQuickEntries(std::nullopt);
+    members.first();
+    if (mainfrm && mainfrm->srcbox->count() > 0) mainfrm->srcbox->setItemIndex(0);
+}
+
+void Tdm::checkinsBeforePost() {
+    const std::string call = checkinscallsign->asString();
+    if (call.empty()) return;
+    const std::string name = ProperCase(checkinsname->asString());
+    const std::string location = ProperCase(checkinslocation->asString());
+    checkinscallsign->setAsString(UpperNonEmpty(call));
+    checkinsname->setAsString(name);
+    checkinslocation->setAsString(location);
+    if (checkins.state() == plat::DsState::Insert) {
+        checkinssession->setAsString(sesssession->asString());
+        checkinsseq->setAsDateTime(plat::Now());
+    }
+}
+
+void Tdm::checkinsAfterPost() {
+    checkins.refresh();
+    checkins.last();
+    ShowCount();
+}
+
+void Tdm::chksrcDataChange() {
+    if (MainShowing()) ShowCount();
+}
+
+void Tdm::sessrcStateChange() {
+    if (!MainShowing()) return;
+    if (sess.state() == plat::DsState::Insert) {
+        mainfrm->newbtn->setEnabled(false);
+        mainfrm->endbtn->setEnabled(true);
+    } else {
+        mainfrm->endbtn->setEnabled(mainfrm->sessactive);
+        mainfrm->newbtn->setEnabled(true);
+    }
+    ShowCount();
+}
+
+void Tdm::sessAfterEdit() {
+    if (mainfrm) mainfrm->savebtn->setEnabled(true);
+    ShowCount();
+}
+
+void Tdm::sessBeforePost() {
+    const std::string control = ShownText(mainfrm ? mainfrm->controltxt : nullptr, *sesscontrol);
+    const std::string netname = ShownText(mainfrm ? mainfrm->netnametxt : nullptr, *sessnetname);
+    sesscontrol->setAsString(ProperCase(control));
+    sessnetname->setAsString(ProperCase(netname));
+}
+
+void Tdm::sessAfterPost() {
+    sess.refresh();
+    sess.first();
+    ShowCount();
 }
 
 void Tdm::DataModuleCreate() { preparedb(); }

@@ -51,11 +51,25 @@ public:
     // The license tables (gen/hen) carry one field per column, reached by column name
     // (gen.fieldByName("callsign") is the field object "gencallsign").
 
+    // Row rules, attached to the tables' and data sources' events.
+    void membersBeforePost();
+    void membersAfterPost();
+    void membersAfterDelete();
+    void checkinsBeforePost();
+    void checkinsAfterPost();
+    void chksrcDataChange();
+    void sessrcStateChange();
+    void sessAfterEdit();
+    void sessBeforePost();
+    void sessAfterPost();
     // The nets table has no row rule of its own.
     void netsBeforePost() {}
 
 private:
     void declareFields();
+    void attachRules();
+    // The quick-search list of every member, rebuilt from the first member on.
+    void rebuildQuickList();
 };
 
 extern Tdm* dm;

@@ -303,7 +303,11 @@ void Field::setAsString(const std::string& value) {
     store(value);
 }
 
-void Field::setAsBoolean(bool value) { store(value ? "1" : "0"); }
+// A truth value stored into a text column is written "T" or "F", as the flag columns expect.
+void Field::setAsBoolean(bool value) {
+    if (kind_ == FieldKind::Boolean || kind_ == FieldKind::Int64) return store(value ? "1" : "0");
+    store(value ? "T" : "F");
+}
 void Field::setAsInt64(std::int64_t value) { store(std::to_string(value)); }
 void Field::setAsDateTime(const DateTime& value) { store(value.toDbText()); }
 void Field::clear() { store(std::nullopt); }

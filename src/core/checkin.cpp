@@ -1,0 +1,153 @@
+// The check-in road of the main window: a station picked or typed in the quick-search box is logged
+// in the shown session.
+#include <QKeyEvent>
+
+#include "core/data.h"
+#include "core/globals.h"
+#include "core/main.h"
+#include "core/utils.h"
+#include "core/warning.h"
+#include "fcc/fcc.h"
+#include "platform/dbcontrols.h"
+#include "platform/dbgrid.h"
+#include "platform/flagtext.h"
+#include "platform/messages.h"
+#include "platform/qtext.h"
+#include "platform/quickbox.h"
+
+namespace {
+
+constexpr int EnterKey = 13;
+
+// Stores a new check-in. One that cannot be stored (no session to log into) is dropped again
+// rather than left pending, where every later check-in would trip over it.
+void PostCheckin() {
+    try {
+        dm->checkins.post();
+    } catch (...) {
+        dm->checkins.cancel();
+        throw;
+    }
+}
+
+bool FindMember(const std::string& call, const std::string& name, const std::string& mode) {
+    return dm->members.locate({"callsign", "Name", "Type"}, {call, name, mode}, {.caseInsensitive = true});
+}
+
+}  // namespace
+
+void Tmainfrm::srcboxKeyPress(int& key) {
+    if (key != EnterKey) return;
+    key = 0;
+    heldCheckIns_.push_back(srcbox->text());
+    if (checkingIn_) return;
+    checkingIn_ = true;
+    try {
+        while (!heldCheckIns_.empty()) {
+            const std::string text = heldCheckIns_.front();
+            heldCheckIns_.erase(heldCheckIns_.begin());
+            // A held Enter gets back the text it was pressed on: the entry itself where it is one.
+            if (srcbox->text() != text) {
+                const int entry = srcbox->findText(plat::toQ(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+                srcbox->setItemIndex(entry);
+                if (entry < 0) srcbox->setText(text);
+            }
+            QuickCheckIn();
+        }
+    } catch (...) {
+        checkingIn_ = false;
+        heldCheckIns_.clear();
+        throw;
+    }
+    checkingIn_ = false;
+}
+
+void Tmainfrm::QuickCheckIn() {
+    const std::string mode = ServiceWord();
+    if (srcbox->itemIndex() == -1)
+        LicenseCheckIn(mode);
+    else
+        EntryCheckIn(mode);
+    ReturnToQuickSearch();
+}
+
+void Tmainfrm::LicenseCheckIn(const std::string& mode) {
+    const std::string cs = UpperNonEmpty(srcbox->text());
+    if (!FindCall(cs)) return plat::ShowMessage(cs + " license not found.");
+
+    plat::Table& license = LicenseTable();
+    dm->checkins.append();
+    dm->checkinscallsign->setAsString(UpperNonEmpty(license.fieldByName("callsign").asString()));
+    dm->checkinsname->setAsString(ProperCase(license.fieldByName("name").asString()));
+    dm->checkinslocation->setAsString(ProperCase(license.fieldByName("city").asString()));
+    dm->checkinstype->setAsString(mode);
+    dm->checkinsmember->setAsBoolean(false);
+    dm->checkinsdate->setAsString(dm->sessdate->asString());
+    dm->checkinssession->setAsString(cursession);
+    dm->checkinsseq->setAsDateTime(plat::Now());
+    const std::string chkcall = dm->checkinscallsign->asString();
+    const std::string chkname = dm->checkinsname->asString();
+    const std::string chkloc = dm->checkinslocation->asString();
+    const bool chkmember = dm->checkinsmember->asBoolean();
+    PostCheckin();
+    dm->checkins.last();
+
+    if (FindMember(chkcall, chkname, mode)) return;
+    plat::ProcessMessages();
+    dm->members.insert();
+    dm->membersName->setAsString(chkname);
+    dm->memberscallsign->setAsString(chkcall);
+    dm->memberslocation->setAsString(chkloc);
+    dm->memberscurrent->setAsBoolean(chkmember);
+    dm->membersType->setAsString(mode);
+    dm->members.post();
+
+    srcbox->clearAll();
+    dm->members.first();
+    FillQuickList();
+    plat::ShowMessage("Added new User " + chkname);
+}
+
+void Tmainfrm::EntryCheckIn(const std::string& mode) {
+    const std::string entry = srcbox->entry(srcbox->itemIndex());
+    const auto eq = entry.find('=');
+    const std::string call = entry.substr(0, eq);
+    const std::string name = eq == std::string::npos ? "" : entry.substr(eq + 1);
+
+    if (dm->checkins.locate({"callsign", "name", "type"}, {call, name, mode}, {.caseInsensitive = true})) {
+        warnfrm->msglbl->setText("Duplicate entry ignored");
+        warnfrm->ShowModal();
+        return;
+    }
+    if (!FindMember(call, name, mode)) return;
+
+    dm->checkins.append();
+    dm->checkinscallsign->setAsString(call);
+    dm->checkinsname->setAsString(name);
+    dm->checkinslocation->setAsString(dm->memberslocation->asString());
+    dm->checkinsdate->setAsString(plat::fromQ(datetxt->text()));
+    dm->checkinsmember->setAsBoolean(plat::FlagTextIsTrue(dm->memberscurrent->asString()));
+    dm->checkinssession->setAsString(cursession);
+    dm->checkinsseq->setAsDateTime(plat::Now());
+    dm->checkinstype->setAsString(mode);
+    PostCheckin();
+}
+
+void Tmainfrm::delchkmnuClick() {
+    if (dm->checkins.recordCount() < 1) return;
+    warnfrm->msglbl->setText(plat::toQ("Delete " + dm->checkinscallsign->asString() + "?"));
+    warnfrm->ShowModal();
+    if (warnanswer == 1) {
+        try {
+            dm->checkins.remove();
+        } catch (...) {
+            // A check-in that cannot be deleted stays; the operator sees it still listed.
+        }
+    }
+    ReturnToQuickSearch();
+}
+
+void Tmainfrm::chkgridKeyPress(int& key) {
+    if (key == EnterKey && dm->checkins.state() == plat::DsState::Edit) dm->checkins.post();
+    ReturnToQuickSearch();
+}

@@ -1,0 +1,121 @@
+#include "platform/quickbox.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <utility>
+
+#include "platform/qtext.h"
+
+namespace plat {
+
+namespace {
+
+// The character a key press types (Enter is 13); 0 for keys that type none.
+int KeyChar(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return 13;
+    const QList<uint> text = e->text().toUcs4();
+    if (text.isEmpty() || text.front() == 127) return 0;
+    return static_cast<int>(text.front());
+}
+
+// Sorted order: the whole text ignoring letter case; equal texts by their bytes.
+bool SortsBefore(const QString& a, const QString& b) {
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+}  // namespace
+
+QuickBox::QuickBox(const std::string& prompt, QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(NoInsert);
+    setCompleter(nullptr);  // the completion below replaces Qt's own
+    setMaxVisibleItems(DropDownRows);
+    lineEdit()->setPlaceholderText(toQ(prompt));
+    setToolTip(toQ(prompt));
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) { complete(typed); });
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!popupClosing_) return;
+        popupClosing_ = false;
+        emit clicked();
+    });
+}
+
+int QuickBox::addEntry(const std::string& entry) {
+    const QString text = toQ(entry);
+    int at = count();
+    while (at > 0 && SortsBefore(text, itemText(at - 1))) --at;
+    const QString shown = lineEdit()->text();
+    insertItem(at, text);
+    // Inserting into an empty list would otherwise make the first entry the text.
+    if (lineEdit()->text() != shown) lineEdit()->setText(shown);
+    return at;
+}
+
+void QuickBox::clearAll() {
+    clear();
+    clearEditText();
+}
+
+std::string QuickBox::entry(int index) const { return fromQ(itemText(index)); }
+
+std::string QuickBox::text() const { return fromQ(lineEdit()->text()); }
+
+void QuickBox::setText(const std::string& text) { lineEdit()->setText(toQ(text)); }
+
+void QuickBox::selectAllText() { lineEdit()->selectAll(); }
+
+int QuickBox::itemIndex() const {
+    const int i = currentIndex();
+    return i >= 0 && itemText(i) == lineEdit()->text() ? i : -1;
+}
+
+void QuickBox::setItemIndex(int index) {
+    setCurrentIndex(index);
+    if (index < 0) clearEditText();
+}
+
+// Completes only at the end of the text, and never after a deletion, so that the operator can
+// take back what the completion added.
+void QuickBox::complete(const QString& typed) {
+    QLineEdit* edit = lineEdit();
+    if (std::exchange(deleting_, false) || typed.isEmpty() || edit->cursorPosition() != typed.size()) return;
+    for (int i = 0; i < count(); ++i) {
+        const QString candidate = itemText(i);
+        if (!candidate.startsWith(typed, Qt::CaseInsensitive)) continue;
+        setCurrentIndex(i);
+        edit->setText(candidate);
+        edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(candidate.size() - typed.size()));
+        return;
+    }
+}
+
+bool QuickBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit()) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            deleting_ = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+            int ch = KeyChar(key);
+            if (ch != 0 && OnKeyPress) {
+                OnKeyPress(ch);
+                if (ch == 0) return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // After the release, so that the line edit has placed its caret first.
+            QTimer::singleShot(0, this, [this] { emit clicked(); });
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void QuickBox::hidePopup() {
+    QComboBox::hidePopup();
+    // A pick from the list closes it and is reported at once; a close without a pick is not.
+    popupClosing_ = true;
+    QTimer::singleShot(0, this, [this] { popupClosing_ = false; });
+}
+
+}  // namespace plat
