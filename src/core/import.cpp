@@ -1,5 +1,6 @@
 #include "core/import.h"
 
+#include <QScopeGuard>
 #include <QStyle>
 #include <cerrno>
 #include <filesystem>
@@ -187,6 +188,13 @@ void Timpdb::startbtnClick() {
         return;
     }
     openSource(folder + ExportDbName);
+    // A click let through while the progress repaints must not start an import inside this one.
+    Panel1->setEnabled(false);
+    srchbtn->setEnabled(false);
+    const auto enable = qScopeGuard([this] {
+        Panel1->setEnabled(true);
+        srchbtn->setEnabled(true);
+    });
     std::string failure;
     try {
         mergeAll();

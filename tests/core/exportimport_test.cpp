@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -130,10 +131,15 @@ protected:
         plat::SetFolderChooser([answer](const plat::FolderDialog&) { return answer; });
     }
 
-    void Import(const std::string& folder) {
+    void OpenImport() {
+        if (impdb->isVisible()) return;
         impdb->Show();
         // The activation that follows the opening has come before the user presses a button.
         EXPECT_TRUE(QTest::qWaitForWindowActive(impdb));
+    }
+
+    void Import(const std::string& folder) {
+        OpenImport();
         impdb->dbtxt->setText(plat::toQ(folder));
         impdb->startbtn->click();
     }
@@ -197,14 +203,17 @@ TEST_F(ExportImport, ExportPacksTheWholeLogAndReplacesTheArchiveNextTime) {
     for (const bool empty : {true, false}) {
         SCOPED_TRACE(empty ? "empty log" : "second export");
         if (!empty) Store(LocalRows);
-        exportfrm->Show();
-        EXPECT_EQ(fromQ(exportfrm->dbfiletxt->text()), exportdir);
-        // What is typed into the box is never used.
-        exportfrm->dbfiletxt->setText(plat::toQ(folders.data()));
-        exportfrm->exportbtn->click();
+        WhenModal([&](QWidget* w) {
+            ASSERT_EQ(w, exportfrm);
+            EXPECT_EQ(fromQ(exportfrm->dbfiletxt->text()), exportdir);
+            // What is typed into the box is never used.
+            exportfrm->dbfiletxt->setText(plat::toQ(folders.data()));
+            exportfrm->exportbtn->click();
+        });
+        exportfrm->ShowModal();
+        EXPECT_TRUE(ModalActionsDone());
 
         EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
-        EXPECT_FALSE(exportfrm->isVisible());
         EXPECT_TRUE(warnfrm->isVisible());
         EXPECT_FALSE(warnfrm->modal());
         EXPECT_EQ(Text(warnfrm->msglbl), "Created " + exportdir + "CVexport.zip");
@@ -274,7 +283,16 @@ TEST_F(ExportImport, ImportMergesByKeyAndTimeAndASecondRunChangesNothing) {
     const fs::path folder = folders.root.path() / "incoming";
     ZipFile(MakeExportDb(folder, ArchiveRows).string(), true);
 
+    // A click that comes in while the progress repaints starts nothing.
+    OpenImport();
+    std::optional<bool> startEnabled;
+    QTimer::singleShot(0, impdb, [&] {
+        startEnabled = impdb->startbtn->isEnabled();
+        impdb->startbtn->click();
+    });
     Import(folder.string() + "/");
+    EXPECT_EQ(startEnabled, false);
+    EXPECT_TRUE(impdb->startbtn->isEnabled());
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.db"});
     EXPECT_EQ(Counts(), (std::vector<std::string>{"4", "2", "5", "4"}));
@@ -287,7 +305,7 @@ TEST_F(ExportImport, ImportMergesByKeyAndTimeAndASecondRunChangesNothing) {
         "W1BBB|Bob Baker|Cambridge|T|617|Bobby|T|GMRS",
         "W1CCC|Carl Cole|Chicago|F|~|~|T|HAM",
         "W1CCC|Carla Cole|Chicago|T|~|~|F|GMRS",
-        "W1DDD|~|~|F|~|~|F|GMRS",
+        "W1DDD|||F|~|~|F|GMRS",  // the member rules store the name and location as texts
         "Evening Net|Nightly|Talk|~|Ann Able|GMRS",
         "Morning Net|Daily 8 am|New purpose|Good morning|New Ctl|HAM",
         "S1|01/02/2026|19:05|20:15|New Control|Evening Net|2026-01-02 08:00:00.000|HAM",
