@@ -1,5 +1,98 @@
 #include "core/exportdb.h"
 
+#include <QStyle>
+#include <filesystem>
+#include <system_error>
+
+#include "core/data.h"
+#include "core/globals.h"
+#include "core/warning.h"
+#include "platform/errors.h"
+#include "platform/qtext.h"
+
+namespace fs = std::filesystem;
+using plat::toQ;
+
 Texportfrm* exportfrm = nullptr;
 
-Texportfrm::Texportfrm() : Form("Export Database", 600, 300) {}
+const char* const ExportDbName = "CVexport.db";
+const char* const ExportZipName = "CVexport.zip";
+
+std::string AsFolder(const std::string& text) {
+    return plat::WithTrailingSeparator(fs::path(text).is_relative() ? progdir + text : text, pathsep);
+}
+
+namespace {
+
+// A text as an SQL string literal.
+std::string SqlText(const std::string& s) {
+    std::string quoted = "'";
+    for (char c : s) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+Texportfrm::Texportfrm() : Form("Export Database", 600, 300) {
+    Label1 = new QLabel("Export Path", this);
+    Label1->move(16, 16);
+    plat::SetBold(Label1);
+
+    dbfiletxt = new QLineEdit(this);
+    dbfiletxt->setGeometry(16, 44, 500, 33);
+
+    dirbtn = new plat::StyledButton("", plat::Picture::None, this);
+    dirbtn->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    dirbtn->setGeometry(528, 44, 56, 33);
+    opendir.Title = "Export folder";
+
+    Label2 = new QLabel(
+        "Database will be exported to the chosen folder as CVexport.db. Any existing exported "
+        "database file will be replaced.",
+        this);
+    Label2->setGeometry(16, 100, 568, 96);
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setWordWrap(true);
+    plat::SetBold(Label2);
+    plat::SetBackground(Label2, Qt::yellow);
+
+    exportbtn = new plat::StyledButton("Export", plat::Picture::Check, this);
+    exportbtn->setGeometry(150, 236, 130, 33);
+    cancelbtn = new plat::StyledButton("Cancel", plat::Picture::Cross, this);
+    cancelbtn->setGeometry(320, 236, 130, 33);
+
+    plat::OnClick(dirbtn, [this] { dirbtnClick(); });
+    plat::OnClick(exportbtn, [this] { exportbtnClick(); });
+    plat::OnClick(cancelbtn, [this] { cancelbtnClick(); });
+}
+
+void Texportfrm::FormShow() { dbfiletxt->setText(toQ(exportdir)); }
+
+void Texportfrm::dirbtnClick() {
+    opendir.InitialDir = exportdir;
+    if (!opendir.Execute()) return;
+    dbfiletxt->setText(toQ(opendir.FileName));
+    exportdir = plat::WithTrailingSeparator(opendir.FileName, pathsep);
+    cfg.expdir.set(exportdir);
+    EnsureFoldersAndSaveConfig();
+}
+
+void Texportfrm::exportbtnClick() {
+    const std::string folder = AsFolder(exportdir);
+    const std::string db = folder + ExportDbName, zip = folder + ExportZipName;
+    std::error_code ec;
+    fs::remove(db, ec);
+    fs::remove(zip, ec);
+    try {
+        dm->ndb.execute("vacuum main into " + SqlText(db) + ";");
+    } catch (const plat::Error& e) {
+        throw plat::Error("Cannot export the log to " + db + ": " + e.what());
+    }
+    ZipFile(db, true);
+    const std::string message = fs::exists(zip, ec) ? "Created " + zip : "FAILED to create " + zip + ".";
+    warnfrm->msglbl->setText(toQ(message));
+    warnfrm->Show();
+    Close();
+}
+
+void Texportfrm::cancelbtnClick() { Close(); }

@@ -1,11 +1,38 @@
 #pragma once
-// The "Export Database" window.
+// The "Export Database" window: writes the log as CVexport.db packed into CVexport.zip.
+#include <QLabel>
+#include <QLineEdit>
+#include <string>
+
+#include "platform/folderdialog.h"
 #include "platform/form.h"
+#include "platform/styledbutton.h"
+
+// The exchange files between installations.
+extern const char* const ExportDbName;   // "CVexport.db"
+extern const char* const ExportZipName;  // "CVexport.zip"
+
+// A folder text as a folder prefix: relative to the program folder (the folder the program runs
+// in), ending with the separator.
+std::string AsFolder(const std::string& text);
 
 class Texportfrm : public plat::Form {
     Q_OBJECT
 public:
     Texportfrm();
+
+    void FormShow() override;
+    void dirbtnClick();
+    void exportbtnClick();
+    void cancelbtnClick();
+
+    QLabel* Label1;
+    QLineEdit* dbfiletxt;  // shows the export folder; what is typed there is never read
+    plat::StyledButton* dirbtn;
+    plat::FolderDialog opendir{this};
+    QLabel* Label2;
+    plat::StyledButton* exportbtn;
+    plat::StyledButton* cancelbtn;
 };
 
 extern Texportfrm* exportfrm;

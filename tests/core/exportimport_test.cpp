@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data.h"
+#include "core/exportdb.h"
+#include "core/globals.h"
+#include "core/import.h"
+#include "core/main.h"
+#include "core/warning.h"
+#include "platform/folderdialog.h"
+#include "platform/qtext.h"
+#include "support/folders.h"
+#include "support/modal.h"
+
+using namespace testsupport;
+using plat::fromQ;
+
+namespace {
+
+// Runs SQL on a database file through a connection of its own.
+void Exec(const fs::path& db, const std::string& sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
+    const std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(h);
+    if (rc != SQLITE_OK) throw std::runtime_error(message + " in: " + sql);
+}
+
+// The rows of a query, each as its columns joined by "|", NULL shown as "~".
+std::vector<std::string> Rows(const fs::path& db, const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(
+        h, sql.c_str(),
+        [](void* out, int n, char** values, char**) {
+            std::string row;
+            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "~");
+            static_cast<std::vector<std::string>*>(out)->push_back(row);
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(h);
+    return rows;
+}
+
+// Every row of the four log tables, in a fixed order.
+std::vector<std::string> LogRows(const fs::path& db) {
+    std::vector<std::string> all;
+    for (const char* sql :
+         {"SELECT callsign, Name, location, current, phone, handle, arrl, Type FROM members ORDER BY 1, 2",
+          "SELECT name, Sced, purp, script, controller, servtyp FROM nets ORDER BY 1",
+          "SELECT session, date, stime, etime, control, netname, mod, servtyp FROM sessions ORDER BY 1",
+          "SELECT callsign, name, location, date, member, session, chkonly, traffic, seq, type FROM checkin "
+          "ORDER BY 6, 1"}) {
+        const auto rows = Rows(db, sql);
+        all.insert(all.end(), rows.begin(), rows.end());
+    }
+    return all;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Text(const QLabel* l) { return fromQ(l->text()); }
+
+// A whole program with a complete configuration; the export folder is data/export/.
+class ExportImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cfg = TCfgRec{};
+        cfg.dbdir.set(folders.data());
+        cfg.expdir.set(folders.data() + "export/");
+        cfg.dldir.set(folders.data() + "download/");
+        fs::create_directories(folders.data());
+        EnsureFoldersAndSaveConfig();
+        CreateForms({});
+        mainfrm->Show();
+        QApplication::processEvents();
+        plat::SetFolderChooser([](const plat::FolderDialog&) -> std::optional<std::string> {
+            ADD_FAILURE() << "unexpected folder chooser";
+            return std::nullopt;
+        });
+    }
+
+    void TearDown() override {
+        plat::SetFolderChooser(nullptr);
+        if (warnfrm) warnfrm->hide();
+        if (mainfrm) mainfrm->hide();
+        DestroyForms();
+        plat::ClearExitRequest();
+    }
+
+    fs::path log() const { return folders.data() + "net.db"; }
+
+    // Writes rows into the log and reopens it, as another window would have stored them.
+    void Store(const std::string& sql) {
+        dm->ndb.execute(sql);
+        dm->closedb();
+        dm->opendb();
+    }
+
+    // A log database of another installation, as the export writes it, in `dir`.
+    fs::path MakeExportDb(const fs::path& dir, const std::string& sql) {
+        fs::create_directories(dir);
+        const fs::path db = dir / "CVexport.db";
+        fs::copy_file(TemplateDir() / "net.db1", db, fs::copy_options::overwrite_existing);
+        Exec(db, sql);
+        return db;
+    }
+
+    void ChooseFolder(std::optional<std::string> answer) {
+        plat::SetFolderChooser([answer](const plat::FolderDialog&) { return answer; });
+    }
+
+    void OpenImport() {
+        if (impdb->isVisible()) return;
+        impdb->Show();
+        // The activation that follows the opening has come before the user presses a button.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(impdb));
+    }
+
+    void Import(const std::string& folder) {
+        OpenImport();
+        impdb->dbtxt->setText(plat::toQ(folder));
+        impdb->startbtn->click();
+    }
+
+    std::vector<std::string> Counts() const {
+        return {Text(impdb->mcnt), Text(impdb->ncnt), Text(impdb->scnt), Text(impdb->ccnt)};
+    }
+
+    ProgramFolders folders;
+    RecordingSink sink;
+};
+
+const char* const ArchiveRows = R"(
+INSERT INTO members (callsign, Name, location, current, phone, handle, arrl, Type) VALUES
+  ('W1AAA', 'Ann Able', 'Austin', '-1', '512', 'Annie', '', 'HAM'),
+  ('W1BBB', 'Bob Baker', 'Cambridge', 'True', '617', 'Bobby', 'yes', 'HAM'),
+  ('W1CCC', 'Carl Cole', 'Chicago', '0', NULL, NULL, 'T', 'HAM'),
+  ('W1DDD', NULL, NULL, NULL, NULL, NULL, NULL, 'GMRS');
+INSERT INTO nets VALUES
+  ('Morning Net', 'Daily 8 am', 'New purpose', 'Good morning', 'New Ctl', 'HAM'),
+  ('Evening Net', 'Nightly', 'Talk', NULL, 'Ann Able', 'GMRS');
+INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) VALUES
+  ('S1', '01/02/2026', '19:05', '20:15', 'New Control', 'Evening Net', '2026-01-02 08:00:00.000', 'HAM'),
+  ('S2', '01/08/2026', '18:00', '18:30', 'Changed', 'Evening Net', '2026-01-08 20:00:00.000', 'HAM'),
+  ('S3', '01/15/2026', '19:00', '19:45', 'Ann Able', 'Evening Net', '2026-01-15 19:45:00.000', 'GMRS'),
+  ('S4', '01/22/2026', '19:00', '20:00', 'Older', 'Evening Net', '2026-01-22 20:00:00.000', 'GMRS'),
+  ('S5', '01/29/2026', '19:00', '20:00', 'Timed', 'Evening Net', '2026-01-29 20:00:00.000', 'GMRS');
+INSERT INTO checkin (callsign, name, location, date, member, session, chkonly, traffic, seq, type) VALUES
+  ('W1AAA', 'Ann Able', 'Round Rock', '01/01/2026', 0, 'S1', 1, 1, '2026-01-01 19:11:00.000', 'HAM'),
+  ('w1bbb', 'bob baker', 'Elsewhere', '01/01/2026', 1, 'S1', 1, 0, '2026-01-01 19:00:00.000', 'HAM'),
+  ('k9xyz', 'lower case', 'nowhere', '01/15/2026', 1, 'S3', 0, 1, '2026-01-15 19:01:00.000', 'HAM'),
+  ('N0NAME', NULL, NULL, '01/15/2026', 0, 'S3', 0, 0, '2026-01-15 19:02:00.000', NULL);
+)";
+
+const char* const LocalRows = R"(
+INSERT INTO members (callsign, Name, location, current, phone, handle, arrl, Type) VALUES
+  ('w1bbb', 'BOB BAKER', 'Boston', 'F', '111', NULL, 'F', 'GMRS'),
+  ('W1CCC', 'Carla Cole', 'Chicago', 'T', NULL, NULL, 'F', 'GMRS');
+INSERT INTO nets VALUES ('MORNING NET', 'Daily', 'Old purpose', NULL, 'Old Ctl', 'GMRS');
+INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) VALUES
+  ('S1', '01/01/2026', '19:00', '20:00', 'Old Control', 'Evening Net', '2026-01-01 20:00:00.000', 'GMRS'),
+  ('S2', '01/08/2026', '19:00', '20:00', 'Same Time', 'Evening Net', '2026-01-08 20:00:00.000', 'GMRS'),
+  ('S4', '01/22/2026', '19:00', '20:30', 'Local Edit', 'Evening Net', '2026-01-22 21:00:00.000', 'GMRS'),
+  ('S5', '01/29/2026', '19:00', NULL, 'Untimed', 'Evening Net', NULL, 'GMRS');
+INSERT INTO checkin (callsign, name, location, date, member, session, chkonly, traffic, seq, type) VALUES
+  ('W1AAA', 'Ann Able', 'Austin', '01/01/2026', 1, 'S1', 0, 0, '2026-01-01 19:10:00.000', 'GMRS'),
+  ('W1BBB', 'Bob Baker', 'Boston', '01/01/2026', 0, 'S1', 0, 0, '2026-01-01 19:20:00.000', 'GMRS');
+)";
+
+}  // namespace
+
+TEST_F(ExportImport, ExportPacksTheWholeLogAndReplacesTheArchiveNextTime) {
+    const fs::path folder = folders.data() + "export";
+    const fs::path look = folders.root.path() / "look";
+    fs::create_directory(look);
+    const auto exportedRows = [&] {
+        fs::copy_file(folder / "CVexport.zip", look / "CVexport.zip", fs::copy_options::overwrite_existing);
+        UnzipAll(look.string(), "CVexport.zip", true);
+        return LogRows(look / "CVexport.db");
+    };
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty log" : "second export");
+        if (!empty) Store(LocalRows);
+        WhenModal([&](QWidget* w) {
+            ASSERT_EQ(w, exportfrm);
+            EXPECT_EQ(fromQ(exportfrm->dbfiletxt->text()), exportdir);
+            // What is typed into the box is never used.
+            exportfrm->dbfiletxt->setText(plat::toQ(folders.data()));
+            exportfrm->exportbtn->click();
+        });
+        exportfrm->ShowModal();
+        EXPECT_TRUE(ModalActionsDone());
+
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+        EXPECT_TRUE(warnfrm->isVisible());
+        EXPECT_FALSE(warnfrm->modal());
+        EXPECT_EQ(Text(warnfrm->msglbl), "Created " + exportdir + "CVexport.zip");
+        EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.zip"});
+        EXPECT_EQ(exportedRows(), LogRows(log()));
+        EXPECT_EQ(exportedRows().size(), empty ? 0u : 9u);
+        warnfrm->okbtnClick();
+    }
+    EXPECT_EQ(Rows(look / "CVexport.db", "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY 1"),
+              (std::vector<std::string>{"checkin", "members", "nets", "sessions"}));
+}
+
+TEST_F(ExportImport, ExportFolderNamesAreQuotedAndAMissingFolderIsReported) {
+    exportdir = folders.data() + "o'brien's; logs/";
+    fs::create_directory(exportdir);
+    exportfrm->Show();
+    exportfrm->exportbtn->click();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Listing(exportdir), std::vector<std::string>{"CVexport.zip"});
+    warnfrm->okbtnClick();
+
+    exportdir = folders.data() + "missing/";
+    exportfrm->Show();
+    exportfrm->exportbtn->click();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.db"), std::string::npos)
+        << sink.errors[0];
+    EXPECT_FALSE(warnfrm->isVisible());
+    EXPECT_TRUE(exportfrm->isVisible());
+    exportfrm->cancelbtnClick();
+    EXPECT_FALSE(exportfrm->isVisible());
+}
+
+TEST_F(ExportImport, ChoosingTheExportFolderSavesItWithOneTrailingSeparator) {
+    const std::string base = folders.root.str() + "/";
+    const std::string longName = std::string(300 - base.size(), 'x');
+    struct Case {
+        std::optional<std::string> chosen;
+        std::string box, folder;
+    };
+    const std::string before = exportdir;
+    for (const Case& c : {Case{std::nullopt, before, before}, Case{base + "data", base + "data", base + "data/"},
+                          Case{base + "root/", base + "root/", base + "root/"},
+                          Case{base + longName, base + longName, (base + longName).substr(0, 255)}}) {
+        SCOPED_TRACE(c.box);
+        exportfrm->Show();
+        ChooseFolder(c.chosen);
+        exportfrm->dirbtnClick();
+        EXPECT_EQ(fromQ(exportfrm->dbfiletxt->text()), c.box);
+        EXPECT_EQ(exportdir, c.folder);
+        TCfgRec saved;
+        const std::string bytes = ReadFile(folders.data() + "net.cfg");
+        ASSERT_EQ(bytes.size(), sizeof saved);
+        std::memcpy(&saved, bytes.data(), sizeof saved);
+        EXPECT_EQ(saved.expdir.str(), c.folder);
+        exportfrm->Close();
+    }
+    // The cut folder is still a folder: the archive goes inside it.
+    exportfrm->Show();
+    exportfrm->exportbtnClick();
+    EXPECT_TRUE(fs::exists(exportdir + "/CVexport.zip"));
+    EXPECT_EQ(Text(warnfrm->msglbl), "Created " + exportdir + "/CVexport.zip");
+}
+
+TEST_F(ExportImport, ImportMergesByKeyAndTimeAndASecondRunChangesNothing) {
+    Store(LocalRows);
+    const fs::path folder = folders.root.path() / "incoming";
+    ZipFile(MakeExportDb(folder, ArchiveRows).string(), true);
+
+    // A click that comes in while the progress repaints starts nothing.
+    OpenImport();
+    std::optional<bool> startEnabled;
+    QTimer::singleShot(0, impdb, [&] {
+        startEnabled = impdb->startbtn->isEnabled();
+        impdb->startbtn->click();
+    });
+    Import(folder.string() + "/");
+    EXPECT_EQ(startEnabled, false);
+    EXPECT_TRUE(impdb->startbtn->isEnabled());
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.db"});
+    EXPECT_EQ(Counts(), (std::vector<std::string>{"4", "2", "5", "4"}));
+    EXPECT_TRUE(impdb->memlbl->isVisible() && impdb->chklbl->isVisible());
+
+    const std::vector<std::string> merged = LogRows(log());
+    const std::vector<std::string> expected = {
+        // New members take the archive's service type; a stored member keeps its own.
+        "W1AAA|Ann Able|Austin|T|512|Annie|F|HAM",
+        "W1BBB|Bob Baker|Cambridge|T|617|Bobby|T|GMRS",
+        "W1CCC|Carl Cole|Chicago|F|~|~|T|HAM",
+        "W1CCC|Carla Cole|Chicago|T|~|~|F|GMRS",
+        "W1DDD|||F|~|~|F|GMRS",  // the member rules store the name and location as texts
+        "Evening Net|Nightly|Talk|~|Ann Able|GMRS",
+        "Morning Net|Daily 8 am|New purpose|Good morning|New Ctl|HAM",
+        "S1|01/02/2026|19:05|20:15|New Control|Evening Net|2026-01-02 08:00:00.000|HAM",
+        "S2|01/08/2026|19:00|20:00|Same Time|Evening Net|2026-01-08 20:00:00.000|GMRS",
+        "S3|01/15/2026|19:00|19:45|Ann Able|Evening Net|2026-01-15 19:45:00.000|GMRS",
+        "S4|01/22/2026|19:00|20:30|Local Edit|Evening Net|2026-01-22 21:00:00.000|GMRS",
+        "S5|01/29/2026|19:00|20:00|Timed|Evening Net|2026-01-29 20:00:00.000|GMRS",
+        "W1AAA|Ann Able|Round Rock|01/01/2026|0|S1|1|1|2026-01-01 19:11:00.000|GMRS",
+        "W1BBB|Bob Baker|Boston|01/01/2026|0|S1|0|0|2026-01-01 19:20:00.000|GMRS",
+        // Check-ins keep the archive's values exactly: no case rules, their own session and time.
+        "N0NAME|~|~|01/15/2026|0|S3|0|0|2026-01-15 19:02:00.000|~",
+        "k9xyz|lower case|nowhere|01/15/2026|1|S3|0|1|2026-01-15 19:01:00.000|HAM",
+    };
+    EXPECT_EQ(merged, expected);
+    // The data module's tables show the merged log.
+    EXPECT_EQ(dm->members.recordCount(), 5);
+    EXPECT_EQ(dm->sess.recordCount(), 5);
+    EXPECT_FALSE(impdb->impdb.connected());
+    EXPECT_TRUE(dm->ndb.autoCommit());
+
+    // The second run reads the database the first one unpacked.
+    impdb->FormActivate();
+    EXPECT_FALSE(impdb->memlbl->isVisible());
+    impdb->startbtn->click();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(LogRows(log()), merged);
+    EXPECT_EQ(Counts(), (std::vector<std::string>{"4", "2", "5", "4"}));
+}
+
+TEST_F(ExportImport, ExportedLogImportsBackFromAFolderTypedWithoutSeparator) {
+    Store(LocalRows);
+    // As the member rules would have stored it.
+    Store("UPDATE members SET callsign = 'W1BBB', Name = 'Bob Baker' WHERE callsign = 'w1bbb';");
+    const std::vector<std::string> original = LogRows(log());
+    exportfrm->Show();
+    exportfrm->exportbtnClick();
+    warnfrm->okbtnClick();
+    Store("DELETE FROM members; DELETE FROM nets; DELETE FROM sessions; DELETE FROM checkin;");
+    ASSERT_TRUE(LogRows(log()).empty());
+
+    Import(exportdir.substr(0, exportdir.size() - 1));
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(LogRows(log()), original);
+}
+
+TEST_F(ExportImport, BadInputIsReportedAndLeavesTheLogUntouched) {
+    Store(LocalRows);
+    const std::string logBytes = ReadFile(log());
+    const fs::path folder = folders.root.path() / "bad";
+    const std::string slashed = folder.string() + "/";
+    const std::string member = "INSERT INTO members (callsign, Name) VALUES ('W9NEW', 'New Member');";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string error;  // empty: the not-found notice
+    };
+    const Case cases[] = {
+        {"neither file", [&] { fs::create_directories(folder); }, ""},
+        {"no such folder", [] {}, ""},
+        {"damaged archive beside an older database",
+         [&] {
+             MakeExportDb(folder, member);
+             fs::copy_file(Fixture("damaged.zip"), folder / "CVexport.zip");
+         },
+         "Cannot unpack " + slashed + "CVexport.zip"},
+        {"not a database",
+         [&] {
+             fs::create_directories(folder);
+             WriteFile(folder / "CVexport.db", std::string(4096, 'x'));
+         },
+         "Cannot import " + slashed + "CVexport.db: file is not a database"},
+        {"no check-in table", [&] { MakeExportDb(folder, member + "DROP TABLE checkin;"); },
+         "no such table: checkin"},
+        {"no traffic column", [&] { MakeExportDb(folder, member + "ALTER TABLE checkin DROP COLUMN traffic;"); },
+         "the table checkin has no column traffic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        c.make();
+        sink.clear();
+        if (c.error.empty())
+            WhenModal([&](QWidget* w) {
+                ASSERT_EQ(w, warnfrm);
+                EXPECT_EQ(Text(warnfrm->msglbl), "No import file was found in " + slashed +
+                                                     ". No CVexport.zip or CVexport.db file was found.");
+                warnfrm->okbtnClick();
+            });
+        Import(slashed);
+        if (c.error.empty()) {
+            EXPECT_TRUE(ModalActionsDone());
+            EXPECT_TRUE(sink.errors.empty());
+            EXPECT_FALSE(impdb->isVisible());
+        } else {
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_NE(sink.errors[0].find(c.error), std::string::npos) << sink.errors[0];
+            EXPECT_NE(sink.errors[0].find("Nothing was imported."), std::string::npos) << sink.errors[0];
+        }
+        EXPECT_EQ(Counts(), (std::vector<std::string>{"0", "0", "0", "0"}));
+        EXPECT_FALSE(impdb->impdb.connected());
+        EXPECT_TRUE(ReadFile(log()) == logBytes);
+        EXPECT_EQ(dm->members.recordCount(), 2);
+    }
+}
+
+TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
+    const fs::path folder = folders.root.path() / "partial";
+    MakeExportDb(folder,
+                 "INSERT INTO members (callsign, Name) VALUES ('W9NEW', 'New Member');"
+                 "INSERT INTO nets VALUES ('Good Net', 'Daily', 'Talk', NULL, NULL, NULL),"
+                 "  ('No Schedule', '', 'Talk', NULL, NULL, NULL), ('Later Net', 'Daily', 'Talk', NULL, NULL, NULL);");
+    Import(folder.string() + "/");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("The import stopped at row 2 of the table Nets"), std::string::npos)
+        << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("Sced"), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(Counts(), (std::vector<std::string>{"1", "0", "0", "0"}));
+    EXPECT_EQ(Rows(log(), "SELECT callsign FROM members UNION ALL SELECT name FROM nets"),
+              (std::vector<std::string>{"W9NEW", "Good Net"}));
+    // Everything is put back for the next operation.
+    EXPECT_FALSE(impdb->impdb.connected());
+    EXPECT_TRUE(dm->ndb.autoCommit());
+    EXPECT_EQ(dm->nets.state(), plat::DsState::Browse);
+    EXPECT_EQ(dm->nets.recordCount(), 1);
+}
+
+TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
+    const fs::path impdat = folders.prog() + "imp.dat";
+    // Without imp.dat the configured export folder is written to it.
+    impdb->Show();
+    EXPECT_EQ(fromQ(impdb->dbtxt->text()), exportdir);
+    EXPECT_EQ(ReadFile(impdat), cfg.expdir.str() + "\n");
+    impdb->Close();
+
+    WriteFile(impdat, "/some/where/\r\nignored\n");
+    impdb->Show();
+    EXPECT_EQ(fromQ(impdb->dbtxt->text()), exportdir);
+    EXPECT_EQ(lastimpdir, "/some/where/");
+    EXPECT_EQ(ReadFile(impdat), "/some/where/\n");
+
+    struct Case {
+        std::optional<std::string> chosen;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"/picked", "/picked/"}, Case{"/other/", "/other/"}, Case{std::nullopt, "/other/"}}) {
+        ChooseFolder(c.chosen);
+        impdb->srchbtnClick();
+        EXPECT_EQ(fromQ(impdb->dbtxt->text()), c.shown);
+        EXPECT_EQ(lastimpdir, c.shown);
+    }
+    // The window is activated again when a chooser or another window closes: the choice stays.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(impdb, &activate);
+    EXPECT_EQ(fromQ(impdb->dbtxt->text()), "/other/");
+
+    impdb->closebtnClick();
+    EXPECT_FALSE(impdb->isVisible());
+    EXPECT_EQ(ReadFile(impdat), "/other/\n");
+}
