@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +42,18 @@ bool LineReader::fill() {
     return len_ > 0;
 }
 
+namespace {
+
+// The first LF or CR, or end; two vectorised searches beat one test per character.
+const char* LineEnd(const char* begin, const char* end) {
+    const void* lf = std::memchr(begin, '\n', std::size_t(end - begin));
+    const char* const stop = lf ? static_cast<const char*>(lf) : end;
+    const void* cr = std::memchr(begin, '\r', std::size_t(stop - begin));
+    return cr ? static_cast<const char*>(cr) : stop;
+}
+
+}  // namespace
+
 bool LineReader::next(std::string& line) {
     line.clear();
     bool started = false;
@@ -55,7 +68,7 @@ bool LineReader::next(std::string& line) {
         }
         const char* const begin = buf_.data() + pos_;
         const char* const end = buf_.data() + len_;
-        const char* const eol = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+        const char* const eol = LineEnd(begin, end);
         line.append(begin, eol);
         started = true;
         pos_ = std::size_t(eol - buf_.data());
