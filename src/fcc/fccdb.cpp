@@ -1,5 +1,414 @@
 #include "fcc/fccdb.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/busy.h"
+#include "core/data.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "fcc/dlpath.h"
+#include "fcc/dlsequencial.h"
+#include "fcc/pickstate.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/qtext.h"
+
+namespace fs = std::filesystem;
+
 Tfccfrm* fccfrm = nullptr;
 
-Tfccfrm::Tfccfrm() : Form("FCC Database Import", 700, 500) {}
+// ---------------------------------------------------------------------------------------------
+// Reading the record files
+
+LineReader::LineReader(const std::string& path)
+    : path_(path), file_(std::fopen(path.c_str(), "rb"), &std::fclose), buf_(1 << 20) {
+    if (!file_) throw plat::IoError(path, errno);
+    struct stat st;
+    if (fstat(fileno(file_.get()), &st) != 0) throw plat::IoError(path, errno);
+    if (!S_ISREG(st.st_mode)) throw plat::IoError(path, "Not a file");
+}
+
+bool LineReader::fill() {
+    len_ = std::fread(buf_.data(), 1, buf_.size(), file_.get());
+    pos_ = 0;
+    if (len_ == 0 && std::ferror(file_.get())) throw plat::IoError(path_, errno);
+    return len_ > 0;
+}
+
+namespace {
+
+// The first LF or CR, or end; two vectorised searches beat one test per character.
+const char* LineEnd(const char* begin, const char* end) {
+    const void* lf = std::memchr(begin, '\n', std::size_t(end - begin));
+    const char* const stop = lf ? static_cast<const char*>(lf) : end;
+    const void* cr = std::memchr(begin, '\r', std::size_t(stop - begin));
+    return cr ? static_cast<const char*>(cr) : stop;
+}
+
+}  // namespace
+
+bool LineReader::next(std::string& line) {
+    line.clear();
+    bool started = false;
+    for (;;) {
+        if (pos_ == len_ && !fill()) return started;
+        if (skipLf_) {
+            skipLf_ = false;
+            if (buf_[pos_] == '\n') {
+                ++pos_;
+                continue;
+            }
+        }
+        const char* const begin = buf_.data() + pos_;
+        const char* const end = buf_.data() + len_;
+        const char* const eol = LineEnd(begin, end);
+        line.append(begin, eol);
+        started = true;
+        pos_ = std::size_t(eol - buf_.data());
+        if (eol == end) continue;
+        ++pos_;
+        skipLf_ = *eol == '\r';
+        return true;
+    }
+}
+
+namespace {
+
+// Fields from the left, each up to the next "|"; a line with fewer fields leaves the rest empty.
+template <std::size_t N>
+void SplitFields(std::string_view line, std::string_view (&fields)[N]) {
+    for (std::string_view& field : fields) {
+        const std::size_t bar = line.find('|');
+        field = line.substr(0, bar);
+        line = bar == std::string_view::npos ? std::string_view() : line.substr(bar + 1);
+    }
+}
+
+}  // namespace
+
+UlsFiles::UlsFiles(const std::string& folder) : enFile_(folder + "EN.dat"), hdFile_(folder + "HD.dat") {}
+
+bool UlsFiles::next() {
+    const bool haveEn = enFile_.next(enLine_);
+    const bool haveHd = haveEn && hdFile_.next(hdLine_);
+    if (!haveEn || !haveHd) {
+        unequal_ = haveEn || hdFile_.next(hdLine_);
+        return false;
+    }
+    SplitFields(enLine_, enFields_);
+    SplitFields(hdLine_, hdFields_);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading them into the license table
+
+namespace {
+
+class RowStatement {
+public:
+    RowStatement(sqlite3* db, const std::string& table) : db_(db) {
+        std::string sql = "replace into " + table + " values (?";
+        for (int i = 1; i < 27; ++i) sql += ",?";
+        sql += ");";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
+            throw plat::DbError(std::string(sqlite3_errmsg(db)) + " (table " + table + ")");
+    }
+    ~RowStatement() { sqlite3_finalize(stmt_); }
+    RowStatement(const RowStatement&) = delete;
+    RowStatement& operator=(const RowStatement&) = delete;
+
+    // EN fields 1 to 23, then HD fields 6 to 9, in the table's column order.
+    void insert(const UlsFiles& files) {
+        for (int n = 1; n <= 23; ++n) bind(n, files.en(n));
+        for (int n = 6; n <= 9; ++n) bind(18 + n, files.hd(n));
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        if (rc == SQLITE_DONE) return;
+        const int primary = rc & 0xff;
+        const bool rowRejected = primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
+        // A rejected row is passed over; anything else (a full disk, an I/O error, a trigger that
+        // undid the transaction) must not pass for success.
+        if (!rowRejected || sqlite3_get_autocommit(db_))
+            throw plat::DbError(std::string("License import failed: ") + sqlite3_errmsg(db_));
+    }
+
+private:
+    void bind(int column, std::string_view value) {
+        // An empty view may have no data pointer, which SQLite would store as NULL.
+        sqlite3_bind_text(stmt_, column, value.empty() ? "" : value.data(), int(value.size()), SQLITE_STATIC);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool Kept(std::string_view state, const std::vector<std::string>& states) {
+    const std::string_view code = state.substr(0, 3);
+    return std::find(states.begin(), states.end(), code) != states.end();
+}
+
+void RollbackQuietly(sqlite3* db) {
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFiles& files, bool replaceAll,
+                        const std::vector<std::string>& states) {
+    // Fast bulk settings; the rollback journal stays, so a failed import keeps the old rows.
+    for (const char* pragma : {"PRAGMA synchronous = 0;", "PRAGMA cache_size = -100000;",
+                               "PRAGMA locking_mode = EXCLUSIVE;", "PRAGMA temp_store = MEMORY;"})
+        conn.execute(pragma);
+    std::vector<std::string> wanted;
+    for (const std::string& s : states) wanted.push_back(UpperNonEmpty(s));
+
+    sqlite3* db = conn.handle();
+    UlsCount count;
+    conn.execute("begin transaction;");
+    try {
+        if (replaceAll) conn.execute("delete from " + table + ";");
+        RowStatement row(db, table);
+        while (files.next()) {
+            ++count.total;
+            if (!wanted.empty() && !Kept(files.en(18), wanted)) continue;
+            ++count.processed;
+            row.insert(files);
+        }
+        conn.execute("commit;");
+    } catch (...) {
+        RollbackQuietly(db);
+        throw;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
+namespace {
+
+constexpr int Width = 700, Height = 520;
+
+struct UlsDay {
+    const char *gmrs, *ham, *archive, *en, *hd;
+};
+constexpr UlsDay Days[] = {
+    {"l_gm_mon.zip", "l_am_mon.zip", "mon_fcc.zip", "mon_en.dat", "mon_hd.dat"},
+    {"l_gm_tue.zip", "l_am_tue.zip", "tue_fcc.zip", "tue_en.dat", "tue_hd.dat"},
+    {"l_gm_wed.zip", "l_am_wed.zip", "wed_fcc.zip", "wed_en.dat", "wed_hd.dat"},
+    {"l_gm_thu.zip", "l_am_thu.zip", "thu_fcc.zip", "thu_en.dat", "thu_hd.dat"},
+    {"l_gm_fri.zip", "l_am_fri.zip", "fri_fcc.zip", "fri_en.dat", "fri_hd.dat"},
+    {"l_gm_sat.zip", "l_am_sat.zip", "sat_fcc.zip", "sat_en.dat", "sat_hd.dat"},
+};
+
+void RemoveQuietly(const std::string& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+void RenameQuietly(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+}
+
+std::string ExistingOrEmpty(const std::string& file) {
+    std::error_code ec;
+    return fs::exists(file, ec) ? file : std::string();
+}
+
+// Whole seconds, a point and the hundredths, cut rather than rounded.
+std::string SecondsText(std::chrono::steady_clock::duration elapsed) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    const auto hundredths = (ms % 1000) / 10;
+    return std::to_string(ms / 1000) + "." + (hundredths < 10 ? "0" : "") + std::to_string(hundredths);
+}
+
+QCheckBox* AddCheckBox(QWidget* parent, const char* caption, bool checked, int top) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setGeometry(24, top, 300, 28);
+    box->setChecked(checked);
+    return box;
+}
+
+}  // namespace
+
+Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
+    servbox = new plat::RadioGroup("Download type", {"GMRS", "HAM"}, 2, this);
+    servbox->setGeometry(24, 16, 300, 64);
+    dlbox = new plat::RadioGroup("Download", {"Weekly", "Full"}, 1, this);
+    dlbox->setGeometry(24, 92, 300, 84);
+    dlbox->setItemIndex(1);
+    areagrp = new plat::RadioGroup("Area", {"National", "State"}, 1, this);
+    areagrp->setGeometry(24, 188, 300, 84);
+    areagrp->setItemIndex(1);
+    skip = AddCheckBox(this, "Skip download", false, 286);
+    del = AddCheckBox(this, "Delete files after import", true, 318);
+
+    Label2 = new QLabel("Records", this);
+    Label2->setGeometry(370, 24, 100, 28);
+    ens = new QLabel("0", this);
+    ens->setGeometry(480, 24, 190, 28);
+    plat::SetBold(ens);
+
+    Label1 = new QLabel("The GMRS FCC database is over 1/2 million entries in size and the HAM database is over "
+                        "1.5 million. It will grow as you update it via daily or weekly updates. Consider using "
+                        "the State option.",
+                        this);
+    Label1->setGeometry(370, 70, 306, 200);
+    Label1->setWordWrap(true);
+    Label1->setMargin(8);
+    Label1->setAutoFillBackground(true);
+    plat::SetBackground(Label1, QColor(255, 255, 0));
+    plat::SetTextColour(Label1, Qt::black);
+
+    dlbtn = new plat::StyledButton("Download and update", plat::Picture::Arrow, this);
+    dlbtn->setGeometry(24, 440, 260, 44);
+    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
+    closebtn->setGeometry(Width - 184, 440, 160, 44);
+    plat::OnClick(dlbtn, [this] { dlbtnClick(); });
+    plat::OnClick(closebtn, [this] { closebtnClick(); });
+}
+
+void Tfccfrm::FormShow() {
+    ens->setText(plat::toQ(IntToText((gmrsmode ? dm->gen : dm->hen).recordCount())));
+    servbox->setItemIndex(gmrsmode ? 0 : 1);
+}
+
+void Tfccfrm::dlbtnClick() {
+    DownloadUls();
+    ImportUls();
+}
+
+void Tfccfrm::closebtnClick() {
+    plat::Table& license = gmrsmode ? dm->gen : dm->hen;
+    if (license.active()) license.cancel();
+    Close();
+}
+
+std::string Tfccfrm::ServiceFolder() const {
+    return cfg.dldir.str() + (gmrsChosen() ? "gmrs" : "ham") + pathsep;
+}
+
+void Tfccfrm::DownloadUls() {
+    pathfrm->ShowModal();
+    if (areagrp->itemIndex() == 1) {
+        statefrm->ShowModal();
+        if (statecancel) return;
+    }
+    if (cfg.dldir.str().empty()) pathfrm->ShowModal();
+    // Without a folder the files would land wherever the process happens to be.
+    if (cfg.dldir.str().empty()) throw plat::Error("No download folder is set.");
+    if (skip->isChecked()) return;
+    if (dlbox->itemIndex() == 0)
+        DownloadWeekly(ServiceFolder());
+    else
+        DownloadFull(ServiceFolder());
+}
+
+void Tfccfrm::DownloadWeekly(const std::string& F) {
+    weekly = true;
+    for (const UlsDay& day : Days)
+        Queue(std::string("/download/pub/uls/daily/") + (gmrsChosen() ? day.gmrs : day.ham), F + day.archive);
+    dlfrm->ShowModal();
+    for (const UlsDay& day : Days) {
+        // A day file of an earlier run must not stand in for a day whose archive lacks one.
+        RemoveQuietly(F + day.en);
+        RemoveQuietly(F + day.hd);
+        Unpack(F, day.archive);
+        RenameQuietly(F + "EN.dat", F + day.en);
+        RenameQuietly(F + "HD.dat", F + day.hd);
+    }
+    std::vector<std::string> en(7), hd(7);
+    for (std::size_t i = 0; i < std::size(Days); ++i) {
+        en[i] = ExistingOrEmpty(F + Days[i].en);
+        hd[i] = ExistingOrEmpty(F + Days[i].hd);
+    }
+    JoinFiles(en, F + "EN.dat");
+    JoinFiles(hd, F + "HD.dat");
+}
+
+void Tfccfrm::DownloadFull(const std::string& F) {
+    weekly = false;
+    const std::string archive = gmrsChosen() ? "l_gmrs.zip" : "l_amat.zip";
+    Queue("/download/pub/uls/complete/" + archive, F + archive);
+    dlfrm->ShowModal();
+    Unpack(F, archive);
+}
+
+void Tfccfrm::Queue(const std::string& path, const std::string& localFile) {
+    // A failed download must not leave an older archive to be unpacked as if it were new.
+    RemoveQuietly(localFile);
+    dlfrm->AddDownload(ulshost + path, localFile);
+}
+
+void Tfccfrm::Unpack(const std::string& F, const std::string& archive) {
+    // Record files of an earlier run must not pass for members of this archive.
+    RemoveQuietly(F + "EN.dat");
+    RemoveQuietly(F + "HD.dat");
+    UnzipAll(F, archive, del->isChecked());
+}
+
+void Tfccfrm::ImportUls() {
+    const bool gmrs = gmrsChosen();
+    const std::string F = ServiceFolder();
+    busyfrm->Show();
+    plat::ProcessMessages();
+    std::unique_ptr<UlsFiles> files;
+    try {
+        files = std::make_unique<UlsFiles>(F);
+    } catch (const plat::IoError&) {
+        busyfrm->Close();
+        plat::ShowMessage("No import files found. Make sure the Skip Download option is NOT checked.");
+        return;
+    }
+
+    UlsCount count;
+    std::chrono::steady_clock::duration elapsed{};
+    try {
+        dm->closefcc();
+        dm->feds.connect();
+        plat::ProcessMessages();
+        const auto start = std::chrono::steady_clock::now();
+        count = ImportUlsFiles(dm->feds, gmrs ? "gen" : "hen", *files, !weekly, statelist);
+        elapsed = std::chrono::steady_clock::now() - start;
+    } catch (...) {
+        busyfrm->Close();
+        // The tables come back whatever happened; the import's own error is the one to report.
+        try {
+            dm->openfcc();
+        } catch (const plat::Error&) {
+        }
+        throw;
+    }
+    busyfrm->Close();
+    const bool unequal = files->unequal();
+    files.reset();
+    dm->openfcc();
+
+    const std::string total = IntToText(std::int32_t(count.total));
+    if (unequal)
+        plat::ShowMessage("EN.dat and HD.dat hold different numbers of records; only the first " + total +
+                          " of each were imported.");
+    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " + total +
+                      " total, in about " + SecondsText(elapsed) + " seconds.");
+    if (del->isChecked()) DeleteDatFiles(F);
+    Close();
+}
+
+void Tfccfrm::DeleteDatFiles(const std::string& Folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(Folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+        std::error_code typeError;
+        if (ext == ".dat" && it->is_regular_file(typeError)) RemoveQuietly(it->path().string());
+    }
+}

@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "core/busy.h"
+#include "core/data.h"
+#include "core/globals.h"
+#include "fcc/dlpath.h"
+#include "fcc/dlsequencial.h"
+#include "fcc/fccdb.h"
+#include "fcc/pickstate.h"
+#include "platform/qtext.h"
+#include "platform/zip.h"
+#include "support/folders.h"
+#include "support/httpserver.h"
+#include "support/modal.h"
+
+using namespace testsupport;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// An entity record of 23 fields; `cut` keeps only the first fields.
+std::string En(const std::string& call, const std::string& name, const std::string& state, int cut = 23) {
+    const Lines f = {"EN", "1" + call, "0001", "", call, "L", "L9", name, "Pat", "Q", "Brien", "", "5550100", "",
+                     "pat@example.com", "1 Main St", "Austin ", state, "78701", "", "Attn", "", "0009"};
+    std::string line;
+    for (int i = 0; i < cut; ++i) line += (i ? "|" : "") + f[std::size_t(i)];
+    return line;
+}
+
+std::string Hd(const std::string& call, const std::string& status = "A") {
+    return "HD|1" + call + "|0001||" + call + "|" + status + "|ZA|01/02/2020|01/02/2030|||N";
+}
+
+std::string Join(const Lines& lines, const char* end = "\r\n") {
+    std::string text;
+    for (const std::string& l : lines) text += l + end;
+    return text;
+}
+
+// What an SQL query on the license connection gives, one text per row, columns joined by ":".
+Lines Select(const std::string& sql) {
+    Lines rows;
+    sqlite3_exec(
+        dm->feds.handle(), sql.c_str(),
+        [](void* out, int n, char** values, char**) {
+            std::string row;
+            for (int i = 0; i < n; ++i) row += (i ? ":" : "") + std::string(values[i] ? values[i] : "<null>");
+            static_cast<Lines*>(out)->push_back(row);
+            return 0;
+        },
+        &rows, nullptr);
+    return rows;
+}
+
+Lines Calls(const std::string& table) { return Select("select callsign from " + table + " order by rowid"); }
+
+// The program's own windows on a data module with a download folder, the server standing in for
+// the FCC's host.
+class Uls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d.DataModuleCreate();
+        dm = &d;
+        cfg = TCfgRec{};
+        cfg.dbdir.set(datadir);
+        cfg.expdir.set(datadir + "export/");
+        cfg.dldir.set(datadir + "download/");
+        EnsureFoldersAndSaveConfig();
+        busy = plat::Create<Tbusyfrm>();
+        dl = plat::Create<Tdlfrm>();
+        path = plat::Create<Tpathfrm>();
+        state = plat::Create<Tstatefrm>();
+        fcc = plat::Create<Tfccfrm>();
+        busyfrm = busy.get();
+        dlfrm = dl.get();
+        pathfrm = path.get();
+        statefrm = state.get();
+        fccfrm = fcc.get();
+        fccfrm->ulshost = server.url("");
+        fccfrm->servbox->setItemIndex(0);  // as the showing sets it for GMRS
+        weekly = false;
+        statelist.clear();
+        statecancel = false;
+        gmrsmode = true;
+        d.feds.execute("insert into GEN (callsign, name) values ('OLD1', 'Kept, Old');");
+        d.feds.execute("insert into HEN (callsign, name) values ('K0OLD', 'Kept, Ham');");
+    }
+    void TearDown() override {
+        for (plat::Form* f : std::initializer_list<plat::Form*>{fccfrm, statefrm, pathfrm, dlfrm, busyfrm}) f->hide();
+        fccfrm = nullptr;
+        statefrm = nullptr;
+        pathfrm = nullptr;
+        dlfrm = nullptr;
+        busyfrm = nullptr;
+        dm = nullptr;
+        statelist.clear();
+        weekly = false;
+        gmrsmode = savedMode;
+    }
+
+    std::string Folder(const char* service = "gmrs") const { return cfg.dldir.str() + service + "/"; }
+    void RecordFiles(const Lines& en, const Lines& hd, const char* service = "gmrs") const {
+        WriteFile(Folder(service) + "EN.dat", Join(en));
+        WriteFile(Folder(service) + "HD.dat", Join(hd));
+    }
+
+    // The window shown as the main window's menu shows it, then its button pressed.
+    void Press() {
+        fccfrm->Show();
+        fccfrm->activateWindow();
+        QApplication::processEvents();
+        fccfrm->dlbtn->click();
+        EXPECT_TRUE(ModalActionsDone());
+    }
+    static void ConfirmFolder() {
+        WhenModal([](QWidget*) { pathfrm->okbtn->click(); });
+    }
+
+    // Bytes of a zip archive holding the given members.
+    std::string Zip(const std::vector<std::pair<std::string, std::string>>& members) {
+        std::vector<plat::ZipMember> list;
+        for (const auto& [name, body] : members) {
+            const std::string file = (staging.path() / name).string();
+            WriteFile(file, body);
+            list.push_back({file, name});
+        }
+        const std::string archive = (staging.path() / "a.zip").string();
+        plat::WriteZip(archive, list);
+        return ReadFile(archive);
+    }
+
+    std::vector<std::string> DatAndZipFiles(const char* service = "gmrs") const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Folder(service))) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static void ExpectProcessed(const std::string& message, int processed, int total) {
+        const std::regex shape("Processed  " + std::to_string(processed) + " records, out of " + std::to_string(total) +
+                               " total, in about [0-9]+\\.[0-9][0-9] seconds\\.");
+        EXPECT_TRUE(std::regex_match(message, shape)) << message;
+    }
+
+    ProgramFolders folders;
+    RecordingSink sink;
+    TempDir staging;
+    HttpServer server;
+    Tdm d;
+    std::unique_ptr<Tbusyfrm> busy;
+    std::unique_ptr<Tdlfrm> dl;
+    std::unique_ptr<Tpathfrm> path;
+    std::unique_ptr<Tstatefrm> state;
+    std::unique_ptr<Tfccfrm> fcc;
+    bool savedMode = gmrsmode;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The import
+
+TEST_F(Uls, AFullImportReplacesTheTableWithTheRecordsAsTheyStand) {
+    // Three line endings, a quote, a short line and fields beyond the 23rd.
+    WriteFile(Folder() + "EN.dat", En("WQAA100", "O'Brien, Pat", "tx") + "\r\n" +
+                                       En("WQBB200", "Short, Line", "ID", 20) + "\n" +
+                                       En("WQCC300", "Extra, Fields", "WA") + "|more|fields");
+    WriteFile(Folder() + "HD.dat", Join({Hd("WQAA100"), Hd("WQBB200", "E"), Hd("WQCC300")}, "\r"));
+    WriteFile(Folder() + "old.DAT", "x");
+    WriteFile(Folder() + "keep.zip", "x");
+    fccfrm->Show();
+
+    fccfrm->ImportUls();
+
+    EXPECT_EQ(Select("select * from GEN order by rowid"),
+              (Lines{"EN:1WQAA100:0001::WQAA100:L:L9:O'Brien, Pat:Pat:Q:Brien::5550100::pat@example.com:1 Main St:"
+                     "Austin :tx:78701::Attn::0009:A:ZA:01/02/2020:01/02/2030",
+                     "EN:1WQBB200:0001::WQBB200:L:L9:Short, Line:Pat:Q:Brien::5550100::pat@example.com:1 Main St:"
+                     "Austin :ID:78701:::::E:ZA:01/02/2020:01/02/2030",
+                     "EN:1WQCC300:0001::WQCC300:L:L9:Extra, Fields:Pat:Q:Brien::5550100::pat@example.com:1 Main St:"
+                     "Austin :WA:78701::Attn::0009:A:ZA:01/02/2020:01/02/2030"}));
+    EXPECT_EQ(Calls("HEN"), Lines{"K0OLD"});
+    ASSERT_EQ(sink.messages.size(), 1u);
+    ExpectProcessed(sink.messages[0], 3, 3);
+    EXPECT_TRUE(sink.errors.empty());
+
+    EXPECT_EQ(DatAndZipFiles(), Lines{"keep.zip"});
+    EXPECT_FALSE(fccfrm->showing());
+    EXPECT_FALSE(busyfrm->showing());
+    // The license tables are back in normal service: open, found by call sign, and compactable.
+    EXPECT_TRUE(d.gen.active() && d.hen.active());
+    EXPECT_TRUE(d.gen.locate({"callsign"}, {"wqbb200"}, {.caseInsensitive = true}));
+    EXPECT_NE(sqlite3_get_autocommit(d.feds.handle()), 0);
+    EXPECT_NO_THROW(d.compress.execute());
+}
+
+TEST_F(Uls, WeeklyAndStateChoicesDecideWhatIsKeptAndCounted) {
+    struct Case {
+        bool weekly;
+        Lines states;
+        Lines calls;
+        int processed;
+    } cases[] = {
+        {false, {}, {"WQAA100", "WQBB200", "WQCC300", "WQDD400"}, 4},
+        {true, {}, {"OLD1", "WQAA100", "WQBB200", "WQCC300", "WQDD400"}, 4},
+        // Entries are upper-cased; the record's own field is compared as it stands.
+        {false, {"tx", "ok"}, {"WQAA100", "WQDD400"}, 2},
+        {true, {"CA"}, {"OLD1", "WQBB200"}, 1},
+    };
+    fccfrm->del->setChecked(false);
+    RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "CA"), En("WQCC300", "C", "tx"), En("WQDD400", "D", "OK")},
+                {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300"), Hd("WQDD400")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.states) + (c.weekly ? " weekly" : " full"));
+        d.feds.execute("delete from GEN; insert into GEN (callsign) values ('OLD1');");
+        sink.clear();
+        weekly = c.weekly;
+        statelist = c.states;
+        fccfrm->ImportUls();
+        EXPECT_EQ(Calls("GEN"), c.calls);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        ExpectProcessed(sink.messages[0], c.processed, 4);
+    }
+    EXPECT_TRUE(fs::exists(Folder() + "EN.dat")) << "kept when deletion is not asked for";
+}
+
+TEST_F(Uls, RecordFilesOfDifferentLengthsPairTheirFirstLinesAndSaySo) {
+    const Lines three = {"WQAA100", "WQBB200", "WQCC300"};
+    for (bool enLonger : {true, false}) {
+        SCOPED_TRACE(enLonger ? "EN.dat longer" : "HD.dat longer");
+        sink.clear();
+        Lines en, hd;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (enLonger || i < 2) en.push_back(En(three[i], "N", "TX"));
+            if (!enLonger || i < 2) hd.push_back(Hd(three[i]));
+        }
+        RecordFiles(en, hd);
+        fccfrm->ImportUls();
+        EXPECT_EQ(Calls("GEN"), (Lines{"WQAA100", "WQBB200"}));
+        ASSERT_EQ(sink.messages.size(), 2u);
+        EXPECT_EQ(sink.messages[0], "EN.dat and HD.dat hold different numbers of records; only the first 2 of each "
+                                    "were imported.");
+        ExpectProcessed(sink.messages[1], 2, 2);
+    }
+}
+
+TEST_F(Uls, WithoutBothRecordFilesNothingChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"HD.dat missing", [](const std::string& f) { WriteFile(f + "EN.dat", En("WQAA100", "A", "TX") + "\r\n"); }},
+        {"EN.dat missing", [](const std::string& f) { WriteFile(f + "HD.dat", Hd("WQAA100") + "\r\n"); }},
+        {"empty folder", [](const std::string&) {}},
+        {"EN.dat a folder",
+         [](const std::string& f) {
+             fs::create_directory(f + "EN.dat");
+             WriteFile(f + "HD.dat", Hd("WQAA100") + "\r\n");
+         }},
+    };
+    fccfrm->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Folder());
+        fs::create_directory(Folder());
+        c.make(Folder());
+        const auto before = DatAndZipFiles();
+        sink.clear();
+        fccfrm->ImportUls();
+        EXPECT_EQ(sink.messages, Lines{"No import files found. Make sure the Skip Download option is NOT checked."});
+        EXPECT_TRUE(sink.errors.empty());
+        EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+        EXPECT_EQ(DatAndZipFiles(), before);
+        EXPECT_TRUE(fccfrm->showing());
+        EXPECT_FALSE(busyfrm->showing());
+        EXPECT_TRUE(d.gen.active() && d.hen.active());
+    }
+}
+
+TEST_F(Uls, ARowTheDatabaseRejectsIsSkippedAndStillCounted) {
+    d.feds.execute("create trigger refuse before insert on GEN when new.callsign = 'WQBB200' "
+                   "begin select raise(abort, 'refused'); end;");
+    RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "TX"), En("WQCC300", "C", "TX")},
+                {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300")});
+    fccfrm->ImportUls();
+    EXPECT_EQ(Calls("GEN"), (Lines{"WQAA100", "WQCC300"}));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    ExpectProcessed(sink.messages[0], 3, 3);
+}
+
+// The emptying of the table and the new rows stand or fall together.
+TEST_F(Uls, AnImportThatFailsMidwayKeepsTheOldRows) {
+    d.feds.execute("create trigger undo before insert on GEN when new.callsign = 'WQBB200' "
+                   "begin select raise(rollback, 'disk trouble'); end;");
+    RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "TX"), En("WQCC300", "C", "TX")},
+                {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300")});
+    fccfrm->Show();
+    EXPECT_FALSE(plat::Guard([] { fccfrm->ImportUls(); }));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0], "License import failed: disk trouble");
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+    EXPECT_TRUE(d.gen.active() && d.hen.active());
+    EXPECT_TRUE(fs::exists(Folder() + "EN.dat")) << "kept for another try";
+    EXPECT_TRUE(fccfrm->showing());
+    EXPECT_FALSE(busyfrm->showing());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Download and update
+
+TEST_F(Uls, AWeeklyDownloadFetchesSixDaysInOrderAndImportsThemJoined) {
+    const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
+    Lines expectedRequests, calls = {"OLD1"};
+    for (const char* day : days) {
+        const std::string call = "WQ" + std::string(day), path = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
+        server.file(path, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}, {"counts", day}}));
+        expectedRequests.push_back("HEAD " + path);
+        expectedRequests.push_back("GET " + path);
+        calls.push_back(call);
+    }
+    // A day file of an earlier run is not imported again.
+    WriteFile(Folder() + "mon_en.dat", En("WQSTALE", "Stale", "TX") + "\r\n");
+    fccfrm->areagrp->setItemIndex(0);
+    fccfrm->dlbox->setItemIndex(0);
+    ConfirmFolder();
+
+    Press();
+
+    EXPECT_EQ(server.requests, expectedRequests);
+    EXPECT_TRUE(weekly);
+    EXPECT_EQ(Calls("GEN"), calls);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    ExpectProcessed(sink.messages[0], 6, 6);
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(DatAndZipFiles(), Lines{"counts"}) << "archives and record files are gone";
+    EXPECT_FALSE(fccfrm->showing());
+}
+
+TEST_F(Uls, AFullDownloadForChosenStatesKeepsItsFilesWhenAsked) {
+    gmrsmode = false;
+    server.file("/download/pub/uls/complete/l_amat.zip",
+                Zip({{"EN.dat", Join({En("K1TX", "T", "TX"), En("K2CA", "C", "CA"), En("K3OK", "O", "OK")})},
+                     {"HD.dat", Join({Hd("K1TX"), Hd("K2CA"), Hd("K3OK")})}}));
+    fccfrm->del->setChecked(false);
+    ConfirmFolder();
+    WhenModal([](QWidget*) {
+        statefrm->st1->setText("tx");
+        statefrm->st2->setText("ok");
+        statefrm->st3->setText("Texas");
+        QTest::keyClick(statefrm->st3, Qt::Key_Return);
+    });
+
+    Press();
+
+    EXPECT_EQ(fccfrm->servbox->itemIndex(), 1);
+    EXPECT_EQ(server.requests,
+              (Lines{"HEAD /download/pub/uls/complete/l_amat.zip", "GET /download/pub/uls/complete/l_amat.zip"}));
+    EXPECT_EQ(statelist, (Lines{"TX", "OK"}));
+    EXPECT_FALSE(weekly);
+    EXPECT_EQ(Calls("HEN"), (Lines{"K1TX", "K3OK"}));
+    EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+    ASSERT_EQ(sink.messages.size(), 1u);
+    ExpectProcessed(sink.messages[0], 2, 3);
+    EXPECT_EQ(DatAndZipFiles("ham"), (Lines{"EN.dat", "HD.dat", "l_amat.zip"}));
+}
+
+// An archive that did not arrive, or arrived damaged, ends the button's work before the import.
+TEST_F(Uls, AFailedOrDamagedArchiveStopsBeforeTheImport) {
+    struct Case {
+        const char* what;
+        bool weeklyDownload;
+        std::string expectedError;
+    } cases[] = {
+        {"Tuesday answered 404", true, "tue_fcc.zip"},
+        {"a damaged complete archive", false, "l_gmrs.zip"},
+    };
+    const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
+    for (const char* day : days) {
+        const std::string call = "WQ" + std::string(day);
+        const std::string path = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
+        if (std::string(day) == "tue")
+            server.on(path, HttpServer::Response().Status(404).Body("gone"));
+        else
+            server.file(path, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
+    }
+    server.file("/download/pub/uls/complete/l_gmrs.zip", ReadFile(Fixture("damaged.zip")));
+    fccfrm->areagrp->setItemIndex(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.clear();
+        // Last week's archive must not be unpacked in place of the one that failed.
+        WriteFile(Folder() + "tue_fcc.zip", Zip({{"EN.dat", En("WQSTALE", "S", "TX")}, {"HD.dat", Hd("WQSTALE")}}));
+        fccfrm->dlbox->setItemIndex(c.weeklyDownload ? 0 : 1);
+        ConfirmFolder();
+        Press();
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_NE(sink.errors[0].find(c.expectedError), std::string::npos) << sink.errors[0];
+        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+        EXPECT_TRUE(fccfrm->showing());
+    }
+    EXPECT_NE(dlfrm->slog->toPlainText().indexOf("Status: 404"), -1);
+    EXPECT_TRUE(fs::exists(Folder() + "mon_en.dat"));
+    EXPECT_FALSE(fs::exists(Folder() + "wed_en.dat")) << "later days are not unpacked";
+}
+
+TEST_F(Uls, WithoutADownloadTheImportTakesTheFilesInTheFolder) {
+    struct Case {
+        const char* what;
+        bool skip;
+        std::function<void()> states;
+        Lines calls;
+    } cases[] = {
+        {"states cancelled", false, [] { statefrm->cancelbtn->click(); }, {"WQAA100", "WQBB200"}},
+        {"download skipped",
+         true,
+         [] {
+             statefrm->st4->setText("ca");
+             statefrm->okbtn->click();
+         },
+         {"WQBB200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.clear();
+        RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "CA")}, {Hd("WQAA100"), Hd("WQBB200")});
+        fccfrm->skip->setChecked(c.skip);
+        ConfirmFolder();
+        WhenModal([&c](QWidget*) { c.states(); });
+        Press();
+        EXPECT_TRUE(server.requests.empty());
+        EXPECT_EQ(Calls("GEN"), c.calls);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_TRUE(sink.messages[0].starts_with("Processed  " + std::to_string(c.calls.size())));
+    }
+}
+
+TEST_F(Uls, WithoutADownloadFolderTheFolderDialogAsksTwice) {
+    for (bool storedOnSecondAsking : {false, true}) {
+        SCOPED_TRACE(storedOnSecondAsking ? "stored the second time" : "never stored");
+        sink.clear();
+        cfg.dldir.set("");
+        fccfrm->skip->setChecked(true);
+        fccfrm->areagrp->setItemIndex(0);
+        std::vector<QString> offered;
+        WhenModal([&](QWidget*) {
+            offered.push_back(pathfrm->pathtxt->text());
+            pathfrm->Close();
+        });
+        WhenModal([&](QWidget*) {
+            offered.push_back(pathfrm->pathtxt->text());
+            if (storedOnSecondAsking)
+                pathfrm->okbtn->click();
+            else
+                pathfrm->Close();
+        });
+        Press();
+        EXPECT_EQ(offered, std::vector<QString>(2, plat::toQ(cfg.expdir.str())));
+        if (storedOnSecondAsking) {
+            EXPECT_EQ(cfg.dldir.str(), cfg.expdir.str());
+            EXPECT_TRUE(fs::is_directory(cfg.expdir.str() + "ham"));
+            EXPECT_EQ(sink.messages,
+                      Lines{"No import files found. Make sure the Skip Download option is NOT checked."});
+        } else {
+            EXPECT_EQ(sink.errors, Lines{"No download folder is set."});
+            EXPECT_TRUE(sink.messages.empty());
+        }
+    }
+}
+
+TEST_F(Uls, TheWindowShowsTheCurrentServiceAndItsRecordCount) {
+    d.feds.execute("insert into HEN (callsign) values ('K0TWO');");
+    struct Case {
+        bool gmrs;
+        int item;
+        const char* count;
+    } cases[] = {{true, 0, "1"}, {false, 1, "2"}};
+    for (const Case& c : cases) {
+        gmrsmode = c.gmrs;
+        d.gen.refresh();
+        d.hen.refresh();
+        fccfrm->Show();
+        EXPECT_EQ(fccfrm->servbox->itemIndex(), c.item);
+        EXPECT_EQ(fccfrm->ens->text(), c.count);
+        fccfrm->closebtn->click();
+        EXPECT_FALSE(fccfrm->showing());
+    }
+    EXPECT_EQ(fccfrm->dlbox->itemIndex(), 1);
+    EXPECT_EQ(fccfrm->areagrp->itemIndex(), 1);
+    EXPECT_FALSE(fccfrm->skip->isChecked());
+    EXPECT_TRUE(fccfrm->del->isChecked());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two dialogs
+
+TEST_F(Uls, TheFolderDialogStoresTheFolderWithItsSeparator) {
+    const std::string base = folders.root.str() + "/";
+    struct Case {
+        std::string typed, stored;
+    } cases[] = {
+        {base + "dl", base + "dl/"},
+        {base + "dl2/", base + "dl2/"},
+        {"", base + "dl2/"},  // nothing typed: nothing stored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pathfrm->Show();
+        pathfrm->pathtxt->setText(plat::toQ(c.typed));
+        pathfrm->okbtn->click();
+        EXPECT_EQ(cfg.dldir.str(), c.stored);
+        EXPECT_TRUE(fs::is_directory(c.stored + "gmrs") && fs::is_directory(c.stored + "ham"));
+        EXPECT_FALSE(pathfrm->showing());
+    }
+
+    // A folder whose parent is missing cannot be made: reported, and the dialog stays with the old folder.
+    pathfrm->Show();
+    EXPECT_EQ(pathfrm->pathtxt->text(), plat::toQ(base + "dl2/"));
+    pathfrm->pathtxt->setText(plat::toQ(base + "no/such"));
+    pathfrm->okbtn->click();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(cfg.dldir.str(), base + "dl2/");
+    EXPECT_TRUE(pathfrm->showing());
+
+    // A picked folder comes back with the separator.
+    fs::create_directory(base + "picked");
+    WhenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->setDirectory(plat::toQ(base + "picked"));
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    pathfrm->pathbtn->click();
+    EXPECT_EQ(pathfrm->pathtxt->text(), plat::toQ(base + "picked/"));
+}
+
+TEST_F(Uls, TheStateDialogKeepsTwoLetterCodesInUpperCase) {
+    struct Case {
+        const char* what;
+        Lines typed;
+        std::function<void()> close;
+        Lines kept;
+        bool cancelled;
+    } cases[] = {
+        {"OK", {"tx", "ok", "Texas", ""}, [] { statefrm->okbtn->click(); }, {"TX", "OK"}, false},
+        {"the same code twice", {"ny", "", "NY", "n"}, [] { statefrm->okbtn->click(); }, {"NY", "NY"}, false},
+        {"Enter in an edit", {"", "wa", "", ""}, [] { QTest::keyClick(statefrm->st2, Qt::Key_Enter); }, {"WA"}, false},
+        {"Cancel", {"id", "", "", ""}, [] { statefrm->cancelbtn->click(); }, {}, true},
+        {"close box", {"or", "", "", ""}, [] { statefrm->Close(); }, {}, false},
+    };
+    QLineEdit* edits[] = {statefrm->st1, statefrm->st2, statefrm->st3, statefrm->st4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        statelist = {"XX"};
+        statecancel = !c.cancelled;
+        WhenModal([&](QWidget*) {
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(edits[i]->text().isEmpty());
+                edits[i]->setText(plat::toQ(c.typed[std::size_t(i)]));
+            }
+            c.close();
+        });
+        statefrm->ShowModal();
+        EXPECT_EQ(statelist, c.kept);
+        EXPECT_EQ(statecancel, c.cancelled);
+    }
+}
