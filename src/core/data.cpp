@@ -1,6 +1,7 @@
 #include "core/data.h"
 
 #include <filesystem>
+#include <utility>
 #include <system_error>
 
 #include "core/globals.h"
@@ -193,6 +194,7 @@ void Tdm::sessrcStateChange() {
 }
 
 void Tdm::sessAfterEdit() {
+    editedSession_ = {sesssession->asString(), sessdate->asString()};
     if (mainfrm) mainfrm->savebtn->setEnabled(true);
     ShowCount();
 }
@@ -205,9 +207,27 @@ void Tdm::sessBeforePost() {
 }
 
 void Tdm::sessAfterPost() {
+    FollowSessionDate();
     sess.refresh();
     sess.first();
     ShowCount();
+}
+
+// Check-ins belong to their session by id and date: when an edit changes the session's date, its
+// check-ins move with it instead of dropping out of sight.
+void Tdm::FollowSessionDate() {
+    const auto [id, olddate] = std::exchange(editedSession_, {});
+    const std::string newdate = sessdate->asString();
+    if (id.empty() || id != sesssession->asString() || olddate == newdate) return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(ndb.handle(), "UPDATE checkin SET date = ? WHERE session = ? AND date = ?", -1, &st,
+                           nullptr) != SQLITE_OK)
+        throw plat::DbError(std::string("checkin: ") + sqlite3_errmsg(ndb.handle()));
+    for (int i = 0; const std::string* v : {&newdate, &id, &olddate})
+        sqlite3_bind_text(st, ++i, v->c_str(), int(v->size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw plat::DbError(std::string("checkin: ") + sqlite3_errmsg(ndb.handle()));
 }
 
 void Tdm::DataModuleCreate() { preparedb(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The data module: both database connections, the log and license tables, and their data sources.
 #include <string>
+#include <utility>
 
 #include "platform/dataset.h"
 
@@ -66,6 +67,10 @@ public:
     void netsBeforePost() {}
 
 private:
+    void FollowSessionDate();
+    // Id and date of the session row as it entered editing.
+    std::pair<std::string, std::string> editedSession_;
+
     void declareFields();
     void attachRules();
     // The quick-search list of every member, rebuilt from the first member on.

@@ -163,3 +163,31 @@ TEST_F(RowRules, SessionNamesInProperCaseAndTheNewestSessionShownAfterEveryStore
     EXPECT_EQ(d.sesscontrol->asString(), "Jane Doe");
     EXPECT_EQ(d.sessnetname->asString(), "Tuesday Night Net");
 }
+
+TEST_F(RowRules, CheckinsFollowTheirSessionToANewDate) {
+    AddSession("S1", "2026-10-05 19:00:00.000");
+    AddCheckin("W1AAA");
+    AddCheckin("W1BBB");
+    AddSession("S2", "2026-10-06 19:00:00.000");
+    AddCheckin("W1CCC");
+    ASSERT_TRUE(d.sess.locate({"session"}, {"S1"}));
+    d.sess.edit();
+    d.sessdate->setAsString("10/04/2026");
+    d.sess.post();
+
+    ASSERT_TRUE(d.sess.locate({"session"}, {"S1"}));
+    EXPECT_EQ(d.checkins.recordCount(), 2);
+    ASSERT_TRUE(d.sess.locate({"session"}, {"S2"}));
+    ASSERT_EQ(d.checkins.recordCount(), 1);
+    EXPECT_EQ(d.checkinsdate->asString(), "10/05/2026");
+
+    // An edit that keeps the date, and a cancelled date change, move nothing.
+    d.sess.edit();
+    d.sesscontrol->setAsString("someone");
+    d.sess.post();
+    ASSERT_TRUE(d.sess.locate({"session"}, {"S2"}));
+    d.sess.edit();
+    d.sessdate->setAsString("01/01/2020");
+    d.sess.cancel();
+    EXPECT_EQ(d.checkins.recordCount(), 1);
+}
