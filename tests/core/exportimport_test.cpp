@@ -313,8 +313,9 @@ TEST_F(ExportImport, ImportMergesByKeyAndTimeAndASecondRunChangesNothing) {
         "S3|01/15/2026|19:00|19:45|Ann Able|Evening Net|2026-01-15 19:45:00.000|GMRS",
         "S4|01/22/2026|19:00|20:30|Local Edit|Evening Net|2026-01-22 21:00:00.000|GMRS",
         "S5|01/29/2026|19:00|20:00|Timed|Evening Net|2026-01-29 20:00:00.000|GMRS",
+        // S1's new date takes its stored check-ins along; the archive's own rows keep their values.
         "W1AAA|Ann Able|Round Rock|01/01/2026|0|S1|1|1|2026-01-01 19:11:00.000|GMRS",
-        "W1BBB|Bob Baker|Boston|01/01/2026|0|S1|0|0|2026-01-01 19:20:00.000|GMRS",
+        "W1BBB|Bob Baker|Boston|01/02/2026|0|S1|0|0|2026-01-01 19:20:00.000|GMRS",
         // Check-ins keep the archive's values exactly: no case rules, their own session and time.
         "N0NAME|~|~|01/15/2026|0|S3|0|0|2026-01-15 19:02:00.000|~",
         "k9xyz|lower case|nowhere|01/15/2026|1|S3|0|1|2026-01-15 19:01:00.000|HAM",
