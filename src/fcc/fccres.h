@@ -1,11 +1,40 @@
 #pragma once
-// The "Multi Result" window.
+// The "Multi Result" window: the hits of a name search, one line each, to pick one from.
+#include <QObject>
+
 #include "platform/form.h"
+#include "platform/styledbutton.h"
+
+class QGroupBox;
+class QLabel;
+class QModelIndex;
+class QTableView;
+class QWidget;
+class HitList;
 
 class Tresfrm : public plat::Form {
     Q_OBJECT
 public:
     Tresfrm();
+
+    QGroupBox* GroupBox1;
+    QTableView* rgrid;  // "Name", "FRN", "CallSign", "Use", "license#"; rows read as they come into view
+    QWidget* Panel1;
+    plat::StyledButton* closebtn;
+    QLabel* Label1;
+    QLabel* recnum;
+    int rescount = 0;  // hits of the name search's query
+
+    // Lists the hits of the open name search, starting with its first ones.
+    void FormShow() override;
+    // Leaves the query on the hit clicked last, or on the last hit when none was clicked.
+    void FormClose(bool& allow) override;
+    void rgridClick(const QModelIndex& cell);
+    void closebtnClick();
+
+private:
+    HitList* hits_;
+    int clicked_ = 0;  // hit number of the row clicked last (the first hit is 1); 0: none
 };
 
 extern Tresfrm* resfrm;
