@@ -151,8 +151,14 @@ bool Tmyhttp::SearchByName() {
     choosefrm->ShowModal();
     const int hits = OpenNameSearch(UpperNonEmpty(fromQ(calltxt->text())));
     if (hits == 0) return false;
-    if (hits > 1) resfrm->ShowModal();
-    const std::string call = dm->sqlcall.fieldByName("callsign").asString();
+    int hit = 1;
+    if (hits > 1) {
+        resfrm->ShowModal();
+        hit = resfrm->chosenHit();
+    }
+    // Read by its number: walking the query there would step over every hit before it.
+    plat::Query& q = dm->sqlcall;
+    const std::string call = q.textAt(hit - 1, q.fieldByName("callsign"));
     LicenseTable().locate({"callsign"}, {call}, {.caseInsensitive = true});
     ShowLicensee();
     return true;

@@ -140,14 +140,6 @@ void Tresfrm::FormShow() {
     hits_->fetchMore({});
 }
 
-void Tresfrm::FormClose(bool& allow) {
-    (void)allow;
-    plat::Query& q = dm->sqlcall;
-    if (q.active() && rescount > 0) q.moveTo((clicked_ > 0 ? clicked_ : rescount) - 1);
-}
-
-// The query moves to the chosen hit once, when the list closes: walking it there now would be undone
-// by the next rows read.
 void Tresfrm::rgridClick(const QModelIndex& cell) {
     if (cell.isValid()) clicked_ = cell.row() + 1;
 }

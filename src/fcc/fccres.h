@@ -27,10 +27,11 @@ public:
 
     // Lists the hits of the open name search, starting with its first ones.
     void FormShow() override;
-    // Leaves the query on the hit clicked last, or on the last hit when none was clicked.
-    void FormClose(bool& allow) override;
     void rgridClick(const QModelIndex& cell);
     void closebtnClick();
+
+    // The hit chosen in the last showing: the one clicked last, else the last one. The first hit is 1.
+    int chosenHit() const { return clicked_ > 0 ? clicked_ : rescount; }
 
 private:
     HitList* hits_;
