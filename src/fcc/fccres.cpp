@@ -13,6 +13,7 @@
 #include "core/data.h"
 #include "core/utils.h"
 #include "fcc/fcc.h"
+#include "platform/messages.h"
 #include "platform/qtext.h"
 
 Tresfrm* resfrm = nullptr;
@@ -30,14 +31,11 @@ public:
     void reset(plat::Query* query, int total, std::string use) {
         beginResetModel();
         query_ = query;
-        total_ = query && query->active() ? total : 0;
+        total_ = total;
         use_ = std::move(use);
         text_.clear();
         ends_.clear();
         rows_ = 0;
-        if (total_ > 0)
-            fields_ = {&query->fieldByName("name"), &query->fieldByName("frn"), &query->fieldByName("callsign"),
-                       &query->fieldByName("licenseid")};
         endResetModel();
     }
 
@@ -55,19 +53,29 @@ public:
         return QString(titles[section]);
     }
 
-    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && rows_ < total_; }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && rows_ < total_ && query_ && query_->active();
+    }
 
-    // The query stands on the last row read, or elsewhere after a click: it walks on from there.
+    // The grid asks for more as it scrolls: a failing read is reported here and ends the list.
     void fetchMore(const QModelIndex& parent) override {
-        if (!canFetchMore(parent)) return;
+        if (canFetchMore(parent) && !plat::Guard([this] { readBatch(); })) total_ = rows_;
+    }
+
+private:
+    // The query stands on the last row read: it walks on from there.
+    void readBatch() {
         const int want = std::min(Batch, total_ - rows_);
+        plat::Query& q = *query_;
+        const plat::Field* fields[] = {&q.fieldByName("name"), &q.fieldByName("frn"), &q.fieldByName("callsign"),
+                                       &q.fieldByName("licenseid")};
         std::vector<std::array<std::string, 4>> batch;
-        query_->moveTo(rows_);
+        q.moveTo(rows_);
         // At the end of the result the query stays on its last row, so its number tells.
-        while (int(batch.size()) < want && query_->recNo() == rows_ + int(batch.size()) + 1) {
+        while (int(batch.size()) < want && q.recNo() == rows_ + int(batch.size()) + 1) {
             auto& row = batch.emplace_back();
-            for (std::size_t c = 0; c < 4; ++c) row[c] = fields_[c]->asString();
-            if (int(batch.size()) < want) query_->next();
+            for (std::size_t c = 0; c < 4; ++c) row[c] = fields[c]->asString();
+            if (int(batch.size()) < want) q.next();
         }
         // The table changed under the count: list what is there.
         if (batch.empty()) {
@@ -84,7 +92,6 @@ public:
         endInsertRows();
     }
 
-private:
     std::string cell(int row, int column) const {
         if (row < 0 || row >= rows_) return {};
         if (column == 3) return use_;
@@ -94,7 +101,6 @@ private:
     }
 
     plat::Query* query_ = nullptr;
-    std::array<plat::Field*, 4> fields_{};  // name, frn, callsign, licenseid
     int total_ = 0;
     int rows_ = 0;  // read so far
     std::string use_;
