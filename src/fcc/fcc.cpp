@@ -1,12 +1,214 @@
 #include "fcc/fcc.h"
 
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+#include <utility>
+
+#include "core/choice.h"
 #include "core/data.h"
 #include "core/globals.h"
 #include "core/main.h"
+#include "core/utils.h"
+#include "fcc/fccres.h"
+#include "platform/messages.h"
+#include "platform/qtext.h"
+
+using plat::fromQ;
+using plat::toQ;
 
 Tmyhttp* myhttp = nullptr;
 
-Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {}
+namespace {
+
+const QColor Cream(255, 251, 240);
+const QColor Yellow(255, 255, 0);
+
+bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// GMRS call signs begin with four letters; amateur ones carry a digit among their first four.
+bool LooksGmrs(const std::string& call) {
+    return call.size() >= 4 && std::all_of(call.begin(), call.begin() + 4, IsLetter);
+}
+
+// The inside of a single-quoted SQL literal.
+std::string QuotedInside(const std::string& text) {
+    std::string r;
+    for (char c : text) {
+        r += c;
+        if (c == '\'') r += '\'';
+    }
+    return r;
+}
+
+// Both sides upper-cased: the match ignores the case of A to Z. The operator's * and ? stay wildcards.
+std::string NameSearchSql(const std::string& name) {
+    return "select * from " + LicenseTable().tableName() + " where upper(name) glob '*" + QuotedInside(name) +
+           "*'";
+}
+
+QLabel* NewLabel(const char* caption, const QRect& geometry, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(geometry);
+    return label;
+}
+
+}  // namespace
+
+Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
+    Label1 = NewLabel("CallSign", {20, 22, 80, 24}, this);
+    calltxt = new QLineEdit(this);
+    calltxt->setGeometry(100, 18, 300, 33);
+    QPalette p = calltxt->palette();
+    p.setColor(QPalette::Base, Cream);
+    calltxt->setPalette(p);
+    getbtn = new plat::StyledButton("Search", plat::Picture::Magnifier, this);
+    getbtn->setGeometry(420, 14, 140, 40);
+    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
+    closebtn->setGeometry(580, 14, 140, 40);
+    Label11 = NewLabel("You may enter any callsign or a name in the format: Last, First", {20, 64, 700, 26}, this);
+    plat::SetBackground(Label11, Yellow);
+
+    GroupBox1 = new QGroupBox("Details", this);
+    GroupBox1->setGeometry(20, 104, 860, 476);
+    srvbox = new plat::RadioGroup("Search type", {"GMRS", "HAM"}, 2, GroupBox1);
+    srvbox->setGeometry(620, 30, 220, 60);
+    const std::pair<const char*, QLabel**> rows[] = {
+        {"Callsign :", &calllbl}, {"Name :", &namelbl},     {"Status :", &statlbl}, {"Expires :", &explbl},
+        {"Type :", &typelbl},     {"Address :", &addlbl},   {"City :", &citylbl},   {"State :", &statelbl},
+        {"Use :", &uselbl},       {"FRN :", &frnlbl},       {"Issued :", &issuelbl},
+    };
+    int top = 30;
+    for (const auto& [caption, value] : rows) {
+        NewLabel(caption, {20, top, 100, 26}, GroupBox1)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        *value = NewLabel("", {130, top, 470, 26}, GroupBox1);
+        plat::SetBold(*value);
+        top += 38;
+    }
+
+    plat::OnClick(getbtn, [this] { getbtnClick(); });
+    plat::OnClick(closebtn, [this] { closebtnClick(); });
+    plat::Connect(srvbox, &plat::RadioGroup::itemIndexChanged, this, [this] { srvboxSelectionChanged(); });
+    // Key preview: every control's key presses pass here first.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool Tmyhttp::eventFilter(QObject* watched, QEvent* event) {
+    // A key a control ignores travels on to its parents; it is previewed once, at the focused control.
+    QWidget* focused = focusWidget() ? focusWidget() : this;
+    if (event->type() == QEvent::KeyPress && watched == focused) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            int Key = 13;
+            plat::Guard([&] { FormKeyPress(Key); });
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Tmyhttp::FormKeyPress(int& Key) {
+    if (Key == 13) getbtnClick();
+}
+
+void Tmyhttp::FormShow() {
+    ClearDetails();
+    calltxt->setFocus();
+    const std::string servtyp = dm->sessservtyp->asString();
+    if (!servtyp.empty() && !gmrsmode) gmrsmode = servtyp == "GMRS";
+}
+
+void Tmyhttp::getbtnClick() {
+    const std::string text = UpperNonEmpty(fromQ(calltxt->text()));
+    if (FirstDigitPos(text) == 0) {
+        namesearch = true;
+    } else {
+        gmrsmode = LooksGmrs(text);
+        namesearch = false;
+    }
+    SearchLicense();
+}
+
+void Tmyhttp::closebtnClick() { Close(); }
+
+void Tmyhttp::srvboxSelectionChanged() { gmrsmode = srvbox->itemIndex() == 0; }
+
+void Tmyhttp::SearchLicense() {
+    srvbox->setItemIndex(gmrsmode ? 0 : 1);
+    // The query is closed and empty between searches, also after a failed one.
+    struct Closer {
+        Tmyhttp* window;
+        ~Closer() { window->CloseNameSearch(); }
+    } closer{this};
+    if (namesearch && SearchByName()) return;
+    SearchByCallSign();
+}
+
+bool Tmyhttp::SearchByName() {
+    choosefrm->ShowModal();
+    const int hits = OpenNameSearch(UpperNonEmpty(fromQ(calltxt->text())));
+    if (hits == 0) return false;
+    int hit = 1;
+    if (hits > 1) {
+        resfrm->ShowModal();
+        hit = resfrm->chosenHit();
+    }
+    // Read by its number: walking the query there would step over every hit before it.
+    plat::Query& q = dm->sqlcall;
+    const std::string call = q.textAt(hit - 1, q.fieldByName("callsign"));
+    LicenseTable().locate({"callsign"}, {call}, {.caseInsensitive = true});
+    ShowLicensee();
+    return true;
+}
+
+void Tmyhttp::SearchByCallSign() {
+    const std::string typed = fromQ(calltxt->text());
+    if (FindCall(UpperNonEmpty(typed))) {
+        ShowLicensee();
+        return;
+    }
+    ClearDetails();
+    calltxt->setFocus();
+    plat::ShowMessage("Callsign " + typed + " NOT found.");
+}
+
+int Tmyhttp::OpenNameSearch(const std::string& name) {
+    plat::Query& q = dm->sqlcall;
+    q.close();
+    q.sql = NameSearchSql(name);
+    q.open();
+    return q.recordCount();
+}
+
+void Tmyhttp::CloseNameSearch() {
+    dm->sqlcall.close();
+    dm->sqlcall.sql.clear();
+}
+
+void Tmyhttp::ShowLicensee() {
+    plat::Table& t = LicenseTable();
+    const auto value = [&t](const char* column) { return t.fieldByName(column).asString(); };
+    calllbl->setText(toQ(value("callsign")));
+    namelbl->setText(toQ(ProperCase(value("name"))));
+    statlbl->setText(value("status") == "A" ? "Active" : "Expired");
+    explbl->setText(toQ(value("expires")));
+    typelbl->setText(toQ(value("code")));
+    addlbl->setText(toQ(ProperCase(value("address"))));
+    citylbl->setText(toQ(ProperCase(value("city"))));
+    statelbl->setText(toQ(UpperNonEmpty(value("state"))));
+    uselbl->setText(toQ(ServiceWord()));
+    frnlbl->setText(toQ(value("frn")));
+    issuelbl->setText(toQ(value("issued")));
+}
+
+void Tmyhttp::ClearDetails() {
+    calltxt->clear();
+    for (QLabel* l : {calllbl, namelbl, statlbl, explbl, typelbl, addlbl, citylbl, statelbl, uselbl, frnlbl, issuelbl})
+        l->clear();
+}
 
 plat::Table& LicenseTable() { return gmrsmode ? dm->gen : dm->hen; }
 

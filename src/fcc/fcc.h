@@ -1,15 +1,60 @@
 #pragma once
 // The "FCC License Lookup" window, and the call-sign lookup that every reader of the license
 // tables shares.
+#include <QObject>
 #include <string>
 
 #include "platform/dataset.h"
 #include "platform/form.h"
+#include "platform/radiogroup.h"
+#include "platform/styledbutton.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 
 class Tmyhttp : public plat::Form {
     Q_OBJECT
 public:
     Tmyhttp();
+
+    QLabel* Label1;
+    QLineEdit* calltxt;
+    plat::StyledButton* getbtn;
+    plat::StyledButton* closebtn;
+    QLabel* Label11;
+    QGroupBox* GroupBox1;
+    plat::RadioGroup* srvbox;  // "GMRS" (0) or "HAM" (1)
+    QLabel *calllbl, *namelbl, *statlbl, *explbl, *typelbl, *addlbl, *citylbl, *statelbl, *uselbl, *frnlbl,
+        *issuelbl;
+
+    void FormShow() override;
+    // Enter (13), pressed anywhere in the window, searches; the key goes on to its control.
+    void FormKeyPress(int& Key);
+    void getbtnClick();
+    void closebtnClick();
+    void srvboxSelectionChanged();
+
+    // Looks up the text of calltxt: by name when namesearch is set, else (or when no name matches)
+    // by call sign; fills the value labels with the licensee or empties the window.
+    void SearchLicense();
+
+    // The name search's query on the current service's table, opened; answers its hit count.
+    int OpenNameSearch(const std::string& name);
+    // Closes the name search's query and empties its text.
+    void CloseNameSearch();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The name road; false when no licensee's name matches.
+    bool SearchByName();
+    void SearchByCallSign();
+    // The value labels from the current row of the service's table.
+    void ShowLicensee();
+    // Empties calltxt and the value labels.
+    void ClearDetails();
 };
 
 extern Tmyhttp* myhttp;

@@ -1,11 +1,41 @@
 #pragma once
-// The "Multi Result" window.
+// The "Multi Result" window: the hits of a name search, one line each, to pick one from.
+#include <QObject>
+
 #include "platform/form.h"
+#include "platform/styledbutton.h"
+
+class QGroupBox;
+class QLabel;
+class QModelIndex;
+class QTableView;
+class QWidget;
+class HitList;
 
 class Tresfrm : public plat::Form {
     Q_OBJECT
 public:
     Tresfrm();
+
+    QGroupBox* GroupBox1;
+    QTableView* rgrid;  // "Name", "FRN", "CallSign", "Use", "license#"; rows read as they come into view
+    QWidget* Panel1;
+    plat::StyledButton* closebtn;
+    QLabel* Label1;
+    QLabel* recnum;
+    int rescount = 0;  // hits of the name search's query
+
+    // Lists the hits of the open name search, starting with its first ones.
+    void FormShow() override;
+    void rgridClick(const QModelIndex& cell);
+    void closebtnClick();
+
+    // The hit chosen in the last showing: the one clicked last, else the last one. The first hit is 1.
+    int chosenHit() const { return clicked_ > 0 ? clicked_ : rescount; }
+
+private:
+    HitList* hits_;
+    int clicked_ = 0;  // hit number of the row clicked last (the first hit is 1); 0: none
 };
 
 extern Tresfrm* resfrm;
