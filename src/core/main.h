@@ -71,37 +71,37 @@ public:
     void chkgridKeyPress(int& key);
 
     // Menu commands, the printer choice and the member page.
-    void histmnuClick() {}
-    void prnmnuClick() {}
-    void mnuquitClick() {}
-    void cfgmnuClick() {}
-    void maintmnuClick() {}
-    void cleanmnuClick() {}
-    void expmnuClick() {}
-    void impmnuClick() {}
-    void MenuItem8Click() {}
-    void aboutmnuClick() {}
-    void MenuItem3Click() {}
-    void showscriptmnuClick() {}
-    void MenuItem9Click() {}
-    void MenuItem1Click() {}
-    void sessmnuClick() {}
-    void quitmnuClick() {}
-    void addpeepsClick() {}
-    void edpeepsClick() {}
-    void delpeepsClick() {}
-    void srcpeepsClick() {}
-    void findbtnClick() {}
-    void closebtnClick() {}
-    void fccbtnClick() {}
-    void prnboxChange() {}
-    void backbtnClick() {}
-    void membergridKeyPress(int& key) { (void)key; }
-    void pagesChange() {}
+    void histmnuClick();
+    void prnmnuClick();
+    void mnuquitClick();
+    void cfgmnuClick();
+    void maintmnuClick();
+    void cleanmnuClick();
+    void expmnuClick();
+    void impmnuClick();
+    void MenuItem8Click();
+    void aboutmnuClick();
+    void MenuItem3Click();
+    void showscriptmnuClick();
+    void MenuItem9Click();
+    void MenuItem1Click();
+    void sessmnuClick();
+    void quitmnuClick();
+    void addpeepsClick();
+    void edpeepsClick();
+    void delpeepsClick();
+    void srcpeepsClick();
+    void findbtnClick();
+    void closebtnClick();
+    void fccbtnClick();
+    void prnboxChange();
+    void backbtnClick();
+    void membergridKeyPress(int& key);
+    void pagesChange();
 
     // Reports.
-    void printbtnClick() {}
-    void printpeepsClick() {}
+    void printbtnClick();
+    void printpeepsClick();
 
     // A session started in this run is running (not yet ended).
     bool sessactive = false;

@@ -2,7 +2,9 @@
 
 #include "core/data.h"
 #include "core/globals.h"
+#include "core/utils.h"
 #include "core/warning.h"
+#include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/qtext.h"
 #include "print/pzprnt.h"
@@ -52,5 +54,14 @@ void PrintSessionCheckins() {
     PrintList(dm->checkins, dm->sessdate->asString(), [] {
         return std::array<std::string, 4>{dm->checkinscallsign->asString(), dm->checkinsname->asString(),
                                           dm->checkinslocation->asString(), dm->checkinsmember->asString()};
+    });
+}
+
+void PrintMemberList() {
+    const plat::DateTime today = plat::Now();
+    const std::string date = IntToText(today.month) + "/" + IntToText(today.day) + "/" + IntToText(today.year);
+    PrintList(dm->members, date, [] {
+        return std::array<std::string, 4>{dm->memberscallsign->asString(), dm->membersName->asString(),
+                                          dm->memberslocation->asString(), dm->memberscurrent->asString()};
     });
 }

@@ -17,3 +17,6 @@ void PrintList(plat::Dataset& rows, const std::string& date, const ReportColumns
 // The check-ins of the current session under its stored date; a session without check-ins gets a
 // notice instead.
 void PrintSessionCheckins();
+
+// Every member, in the table's order, under today's date.
+void PrintMemberList();

@@ -1,0 +1,177 @@
+// The printed session check-ins and member list of the main window, as the test printer records them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/data.h"
+#include "core/globals.h"
+#include "core/main.h"
+#include "core/warning.h"
+#include "platform/printer.h"
+#include "platform/qtext.h"
+#include "platform/styledbutton.h"
+#include "support/modal.h"
+#include "support/program.h"
+
+using namespace testsupport;
+
+namespace {
+
+const char* const LogRows = R"sql(
+INSERT INTO members (callsign, Name, location, current, Type) VALUES
+  ('WQBB222', 'Bob Bell', 'Nampa', 'T', 'GMRS'),
+  ('K2CCC', 'Cy Cole', 'Eagle', 'F', 'HAM'),
+  ('N3DDD', 'Di Dee', 'Kuna', '-1', 'HAM');
+INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) VALUES
+  ('S-OLD', '09/01/2026', '19:00', '20:0', 'Ann Able', 'Old Net', '2026-09-01 19:00:00.000', 'HAM'),
+  ('S-NEW', '09/08/2026', '19:00', '', 'Bob Bell', 'Tuesday Net', '2026-09-08 19:00:00.000', 'GMRS');
+INSERT INTO checkin (callsign, name, location, date, member, session, seq, type) VALUES
+  ('WQBB222', 'Bob Bell', 'Nampa', '09/08/2026', 1, 'S-NEW', '2026-09-08 19:01:00.000', 'GMRS'),
+  ('WQZZ999', 'Zed Zorn', 'Meridian', '09/08/2026', 0, 'S-NEW', '2026-09-08 19:02:00.000', 'GMRS'),
+  ('WQYY888', 'Yan Yu', 'Star', '09/08/2026', NULL, 'S-NEW', '2026-09-08 19:03:00.000', 'GMRS');
+)sql";
+
+using Row = std::array<std::string, 4>;
+
+// At 600 dpi the margins are 0.375 inch (225 dots); the columns stand at the margin, 1.5, 3.5 and
+// 6.5 inches.
+constexpr int Top = 225;
+constexpr int ColumnX[4] = {225, 900, 2100, 3900};
+
+class Reports : public RunningProgram {
+protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        Seed(LogRows);
+        Start();
+        cfg.orgname.set("Valley Radio Club");
+        plat::Printer().StartRecording();
+    }
+
+    static std::vector<plat::PrintRecord> Texts() {
+        std::vector<plat::PrintRecord> out;
+        for (const auto& r : plat::Printer().Records())
+            if (r.kind == plat::PrintRecord::Text && !r.text.empty()) out.push_back(r);
+        return out;
+    }
+
+    // The title block, then rows of four columns from line 4 (an empty value draws nothing), then
+    // "Page 1": texts, positions and font; one page.
+    static void ExpectList(const std::string& org, const std::string& date, const std::vector<Row>& rows) {
+        const auto t = Texts();
+        std::size_t at = 0;
+        auto next = [&]() -> const plat::PrintRecord& {
+            static const plat::PrintRecord none;
+            return at < t.size() ? t[at++] : none;
+        };
+        const plat::PrintRecord orgRec = org.empty() ? plat::PrintRecord{} : next();
+        const plat::PrintRecord dateRec = next();
+        EXPECT_EQ(dateRec.text, date);
+        const int line = (dateRec.y - Top) / 2;  // the date stands on line 2
+        EXPECT_GT(line, 0);
+        if (!org.empty()) {
+            EXPECT_EQ(orgRec.text, org);
+            EXPECT_EQ(orgRec.y, Top + line);
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < 4; ++c) {
+                if (rows[r][c].empty()) continue;
+                const auto& rec = next();
+                EXPECT_EQ(rec.text, rows[r][c]) << r << "," << c;
+                EXPECT_EQ(rec.x, ColumnX[c]);
+                EXPECT_EQ(rec.y, Top + int(4 + r) * line);
+                EXPECT_EQ(rec.font.Name, "Arial");
+                EXPECT_EQ(rec.font.Size, 12);
+            }
+        EXPECT_EQ(next().text, "Page 1");
+        EXPECT_EQ(at, t.size());
+        int pages = 0;
+        for (const auto& r : plat::Printer().Records()) pages = std::max(pages, r.page);
+        EXPECT_EQ(pages, 1);
+    }
+
+    static void ExpectNotice(const char* notice, void (Tmainfrm::*print)()) {
+        plat::Printer().StartRecording();
+        WhenModal([](QWidget* w) {
+            ASSERT_EQ(w, warnfrm);
+            warnfrm->okbtn->click();
+        });
+        (mainfrm->*print)();
+        EXPECT_TRUE(ModalActionsDone());
+        EXPECT_EQ(plat::fromQ(warnfrm->msglbl->text()), notice);
+        EXPECT_TRUE(plat::Printer().Records().empty());
+    }
+};
+
+}  // namespace
+
+TEST_F(Reports, SessionPrintListsTheShownSessionsCheckinsUnderItsStoredDate) {
+    for (int job = 0; job < 2; ++job) {  // the engine is reused: the second job lays out the same
+        SCOPED_TRACE(job);
+        plat::Printer().StartRecording();
+        mainfrm->printbtn->click();
+        ExpectList("Valley Radio Club", "09/08/2026",
+                   {{"WQBB222", "Bob Bell", "Nampa", "TRUE"},
+                    {"WQZZ999", "Zed Zorn", "Meridian", "FALSE"},
+                    {"WQYY888", "Yan Yu", "Star", ""}});
+    }
+    EXPECT_EQ(dm->checkinscallsign->asString(), "WQYY888");  // the walk ends on the last row
+    EXPECT_EQ(dm->sesssession->asString(), "S-NEW");
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(Reports, MemberListHasEveryMemberUnderTodaysDate) {
+    plat::SetClock(plat::DateTime{2025, 3, 7, 9, 5, 0, 0});
+    const std::vector<Row> members = {{"K2CCC", "Cy Cole", "Eagle", "F"},
+                                      {"N3DDD", "Di Dee", "Kuna", "-1"},
+                                      {"WQBB222", "Bob Bell", "Nampa", "T"}};
+    mainfrm->printpeeps->trigger();
+    ExpectList("Valley Radio Club", "3/7/2025", members);
+
+    cfg.orgname.set("");  // line 1 stays blank
+    plat::Printer().StartRecording();
+    mainfrm->printpeepsClick();
+    ExpectList("", "3/7/2025", members);
+    EXPECT_EQ(dm->memberscallsign->asString(), "WQBB222");
+
+    Seed("DELETE FROM members;");
+    dm->members.refresh();
+    plat::Printer().StartRecording();
+    mainfrm->printpeepsClick();
+    ExpectList("", "3/7/2025", {});
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(Reports, NoticesInsteadOfAPrinterJob) {
+    plat::Printer().SetTestStopped(true);
+    for (auto print : {&Tmainfrm::printbtnClick, &Tmainfrm::printpeepsClick}) {
+        SCOPED_TRACE(print == &Tmainfrm::printbtnClick ? "session" : "members");
+        ExpectNotice("Your printer is not responding. Check it and try again.", print);
+    }
+    plat::Printer().SetTestStopped(false);
+
+    Seed("DELETE FROM checkin WHERE session = 'S-OLD';");
+    ASSERT_TRUE(dm->sess.locate({"session"}, {"S-OLD"}));
+    ExpectNotice("No checkins to print!", &Tmainfrm::printbtnClick);
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+// A printer that fails to start the document is reported, and the next print works.
+TEST_F(Reports, PrinterErrorIsReportedAndLeavesNoJobOpen) {
+    plat::Printer().UseTestPrinters({"Alpha"}, "");
+    plat::Printer().SetPrinterIndex(0);
+    mainfrm->printbtn->click();
+    EXPECT_EQ(sink.errors.size(), 1u);
+    plat::Printer().UseTestPrinters({"Alpha"}, (folders.root.path() / "again.pdf").string());
+    plat::Printer().SetPrinterIndex(0);
+    plat::Printer().StartRecording();
+    mainfrm->printbtn->click();
+    EXPECT_EQ(Texts().size(), 2u + 3 * 4 - 1 + 1);  // the empty member flag draws nothing
+    EXPECT_EQ(sink.errors.size(), 1u);
+}
