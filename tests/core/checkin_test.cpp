@@ -57,7 +57,7 @@ protected:
     // Fails instead of hanging when the next event loop finds the warning dialog open; a test arms
     // it right before a step that must not warn and lets events run right after.
     static void FailOnWarning() {
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, warnfrm, [] {
             if (!warnfrm->showing()) return;
             ADD_FAILURE() << "unexpected warning: " << warnfrm->msglbl->text().toStdString();
             warnfrm->okbtnClick();

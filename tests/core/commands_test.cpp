@@ -68,7 +68,7 @@ protected:
     // Fails instead of hanging when the next event loop finds a modal window open; armed right
     // before a step that must not ask anything.
     static void FailOnModal() {
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, mainfrm, [] {  // goes with the window at the end of the test
             if (QWidget* w = QApplication::activeModalWidget()) {
                 ADD_FAILURE() << "unexpected modal window: " << w->windowTitle().toStdString();
                 w->close();

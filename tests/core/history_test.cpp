@@ -205,8 +205,9 @@ TEST_F(History, DeleteWithNoSessionShowsNoDialog) {
     dm->ndb.execute("DELETE FROM checkin; DELETE FROM sessions;");
     dm->sess.refresh();
     warnfrm->msglbl->setText("before");
-    // Should the dialog open after all, answer it so that the test fails instead of hanging.
-    QTimer::singleShot(2000, [] {
+    // Should the dialog open after all, answer it so that the test fails instead of hanging; the
+    // timer goes with the dialog at the end of the test, so it can never answer a later test's one.
+    QTimer::singleShot(2000, warnfrm, [] {
         if (warnfrm->isVisible()) warnfrm->cancelbtn->click();
     });
     histfrm->delmnuClick();
