@@ -22,6 +22,7 @@
 #include "platform/qtext.h"
 #include "support/folders.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 using plat::fromQ;
@@ -83,18 +84,11 @@ std::vector<std::string> Listing(const fs::path& dir) {
 std::string Text(const QLabel* l) { return fromQ(l->text()); }
 
 // A whole program with a complete configuration; the export folder is data/export/.
-class ExportImport : public ::testing::Test {
+class ExportImport : public RunningProgram {
 protected:
     void SetUp() override {
-        cfg = TCfgRec{};
-        cfg.dbdir.set(folders.data());
-        cfg.expdir.set(folders.data() + "export/");
-        cfg.dldir.set(folders.data() + "download/");
-        fs::create_directories(folders.data());
-        EnsureFoldersAndSaveConfig();
-        CreateForms({});
-        mainfrm->Show();
-        QApplication::processEvents();
+        RunningProgram::SetUp();
+        Start();
         plat::SetFolderChooser([](const plat::FolderDialog&) -> std::optional<std::string> {
             ADD_FAILURE() << "unexpected folder chooser";
             return std::nullopt;
@@ -103,10 +97,7 @@ protected:
 
     void TearDown() override {
         plat::SetFolderChooser(nullptr);
-        if (warnfrm) warnfrm->hide();
-        if (mainfrm) mainfrm->hide();
-        DestroyForms();
-        plat::ClearExitRequest();
+        RunningProgram::TearDown();
     }
 
     fs::path log() const { return folders.data() + "net.db"; }
@@ -147,9 +138,6 @@ protected:
     std::vector<std::string> Counts() const {
         return {Text(impdb->mcnt), Text(impdb->ncnt), Text(impdb->scnt), Text(impdb->ccnt)};
     }
-
-    ProgramFolders folders;
-    RecordingSink sink;
 };
 
 const char* const ArchiveRows = R"(
