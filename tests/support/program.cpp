@@ -15,15 +15,19 @@
 
 namespace testsupport {
 
-void RunningProgram::SetUp() {
-    savedMode_ = gmrsmode;
+void WriteCompleteConfig(const ProgramFolders& folders, const std::string& printer) {
     cfg = TCfgRec{};
     cfg.dbdir.set(folders.data());
     cfg.expdir.set(folders.data() + "export/");
     cfg.dldir.set(folders.data() + "download/");
-    cfg.prnname.set("Beta");
+    cfg.prnname.set(printer);
     fs::create_directories(folders.data());
     EnsureFoldersAndSaveConfig();
+}
+
+void RunningProgram::SetUp() {
+    savedMode_ = gmrsmode;
+    WriteCompleteConfig(folders, "Beta");
     fs::copy_file(TemplateDir() / "net.db1", folders.data() + "net.db");
     fs::copy_file(TemplateDir() / "fcc.db1", folders.data() + "fcc.db");
     plat::SetClock(plat::DateTime{2026, 10, 5, 9, 5, 0, 0});

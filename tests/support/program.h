@@ -10,6 +10,9 @@
 
 namespace testsupport {
 
+// A configuration naming the folders of `folders` (and `printer`), saved where the program reads it.
+void WriteCompleteConfig(const ProgramFolders& folders, const std::string& printer = "");
+
 class RunningProgram : public ::testing::Test {
 protected:
     void SetUp() override;
