@@ -1,0 +1,11 @@
+#pragma once
+// What a key press means to the forms and controls, whichever widget received it.
+class QKeyEvent;
+
+namespace plat {
+
+// The character a key press types, as a code point (Enter is 13); 0 for keys that type none.
+// Delete types nothing, as in classic controls.
+int KeyChar(const QKeyEvent* e);
+
+}  // namespace plat
