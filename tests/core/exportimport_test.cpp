@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -72,13 +71,6 @@ std::vector<std::string> LogRows(const fs::path& db) {
         all.insert(all.end(), rows.begin(), rows.end());
     }
     return all;
-}
-
-std::vector<std::string> Listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string Text(const QLabel* l) { return fromQ(l->text()); }
