@@ -28,18 +28,6 @@ using plat::fromQ;
 
 namespace {
 
-// Runs SQL on a database file through a connection of its own.
-void Exec(const fs::path& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
-    const std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(h);
-    if (rc != SQLITE_OK) throw std::runtime_error(message + " in: " + sql);
-}
-
 // The rows of a query, each as its columns joined by "|", NULL shown as "~".
 std::vector<std::string> Rows(const fs::path& db, const std::string& sql) {
     std::vector<std::string> rows;
@@ -106,7 +94,7 @@ protected:
         fs::create_directories(dir);
         const fs::path db = dir / "CVexport.db";
         fs::copy_file(TemplateDir() / "net.db1", db, fs::copy_options::overwrite_existing);
-        Exec(db, sql);
+        ExecSql(db, sql);
         return db;
     }
 

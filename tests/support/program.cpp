@@ -43,15 +43,8 @@ void RunningProgram::TearDown() {
     found = false;
 }
 
-void RunningProgram::Run(const std::string& file, const std::string& sql) {
-    plat::Connection c;
-    c.database = file;
-    c.connect();
-    c.execute(sql);
-}
-
-void RunningProgram::Seed(const std::string& sql) { Run(folders.data() + "net.db", sql); }
-void RunningProgram::SeedLicenses(const std::string& sql) { Run(folders.data() + "fcc.db", sql); }
+void RunningProgram::Seed(const std::string& sql) { ExecSql(folders.data() + "net.db", sql); }
+void RunningProgram::SeedLicenses(const std::string& sql) { ExecSql(folders.data() + "fcc.db", sql); }
 
 void RunningProgram::CreateWindows(const std::vector<std::string>& printers) {
     plat::Printer().UseTestPrinters(printers, (folders.root.path() / "out.pdf").string());

@@ -45,7 +45,6 @@ protected:
     RecordingSink sink;
 
 private:
-    void Run(const std::string& file, const std::string& sql);
     bool savedMode_ = false;
 };
 
