@@ -16,8 +16,8 @@
 #include "platform/printer.h"
 #include "platform/qtext.h"
 #include "print/pzprnt.h"
-#include "support/program.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 
@@ -56,8 +56,8 @@ protected:
     }
 
     std::vector<Row> Sessions() {
-        return StoredRows("SELECT session, date, stime, etime, control, netname, ifnull(servtyp, '') FROM sessions "
-                      "ORDER BY mod DESC");
+        return StoredRows("SELECT session, date, stime, etime, control, netname, ifnull(servtyp, '') "
+                          "FROM sessions ORDER BY mod DESC");
     }
     std::vector<Row> Checkins() {
         return StoredRows("SELECT callsign, session, date FROM checkin ORDER BY callsign");
@@ -240,7 +240,8 @@ TEST_F(History, EditorSavesAServiceChangeWithNothingTyped) {
     Activate(edsesfrm);
     EXPECT_EQ(edsesfrm->srvbox->itemIndex(), 1);
     edsesfrm->savebtn->click();
-    EXPECT_EQ(StoredRows("SELECT servtyp, control FROM sessions WHERE session = 'S3'"), (std::vector<Row>{{"HAM", "Cy Doe"}}));
+    EXPECT_EQ(StoredRows("SELECT servtyp, control FROM sessions WHERE session = 'S3'"),
+              (std::vector<Row>{{"HAM", "Cy Doe"}}));
     EXPECT_TRUE(sink.errors.empty());
 }
 

@@ -28,7 +28,6 @@
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
 #include "platform/styledbutton.h"
-#include "support/folders.h"
 #include "support/modal.h"
 #include "support/program.h"
 

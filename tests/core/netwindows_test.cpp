@@ -14,13 +14,12 @@
 #include "core/script.h"
 #include "core/warning.h"
 #include "platform/qtext.h"
-#include "support/program.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 
 namespace {
-
 
 class NetWindows : public RunningProgram {
 protected:

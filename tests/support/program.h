@@ -10,10 +10,10 @@
 
 namespace testsupport {
 
-// A configuration naming the folders of `folders` (and `printer`), saved where the program reads it.
 // One result row of a query, each column as text.
 using Row = std::vector<std::string>;
 
+// A configuration naming the folders of `folders` (and `printer`), saved where the program reads it.
 void WriteCompleteConfig(const ProgramFolders& folders, const std::string& printer = "");
 
 class RunningProgram : public ::testing::Test {
