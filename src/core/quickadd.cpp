@@ -9,6 +9,7 @@
 #include "core/data.h"
 #include "core/utils.h"
 #include "fcc/fcc.h"
+#include "platform/keys.h"
 #include "platform/qtext.h"
 
 Tquickfrm* quickfrm = nullptr;
@@ -17,12 +18,6 @@ namespace {
 
 enum Column { CallColumn, NameColumn, LocationColumn, MemberColumn };
 
-bool IsEnter(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // Enter in a cell being edited ends the edit, keeping the text, and then counts as Enter in the grid.
 class CellDelegate : public QStyledItemDelegate {
 public:
@@ -30,7 +25,7 @@ public:
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override {
-        if (!IsEnter(event)) return QStyledItemDelegate::eventFilter(editor, event);
+        if (!plat::IsEnterPress(event)) return QStyledItemDelegate::eventFilter(editor, event);
         auto* widget = static_cast<QWidget*>(editor);
         emit commitData(widget);
         emit closeEditor(widget, QAbstractItemDelegate::NoHint);
@@ -73,7 +68,7 @@ Tquickfrm::Tquickfrm() : Form("Quick Add Users", 1050, 422) {
 
 bool Tquickfrm::eventFilter(QObject* watched, QEvent* event) {
     if (watched != addgrid || event->type() != QEvent::KeyPress) return Form::eventFilter(watched, event);
-    if (IsEnter(event)) {
+    if (plat::IsEnterPress(event)) {
         char key = 13;
         plat::Guard([&] { addgridKeyPress(key); });
         return true;

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "core/main.h"
 #include "core/utils.h"
 #include "fcc/fccres.h"
+#include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
 
@@ -100,12 +100,9 @@ Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
 bool Tmyhttp::eventFilter(QObject* watched, QEvent* event) {
     // A key a control ignores travels on to its parents; it is previewed once, at the focused control.
     QWidget* focused = focusWidget() ? focusWidget() : this;
-    if (event->type() == QEvent::KeyPress && watched == focused) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            int Key = 13;
-            plat::Guard([&] { FormKeyPress(Key); });
-        }
+    if (watched == focused && plat::IsEnterPress(event)) {
+        int Key = 13;
+        plat::Guard([&] { FormKeyPress(Key); });
     }
     return Form::eventFilter(watched, event);
 }

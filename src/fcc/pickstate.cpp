@@ -1,9 +1,10 @@
 #include "fcc/pickstate.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/keys.h"
 #include "platform/qtext.h"
 
 Tstatefrm* statefrm = nullptr;
@@ -77,13 +78,10 @@ void Tstatefrm::FormKeyPress(char& Key) {
 }
 
 bool Tstatefrm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            char Key = 13;
-            plat::Guard([&] { FormKeyPress(Key); });
-            return Key == 0;
-        }
+    if (plat::IsEnterPress(event)) {
+        char Key = 13;
+        plat::Guard([&] { FormKeyPress(Key); });
+        return Key == 0;
     }
     return Form::eventFilter(watched, event);
 }

@@ -13,23 +13,11 @@
 
 #include "platform/dbcontrols.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
 
 namespace plat {
-
-namespace {
-
-// The character a key press types, as a code point (Enter is 13); 0 for keys that type none.
-// Delete types nothing here, as in classic grids.
-int KeyChar(const QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return 13;
-    const QList<uint> text = e->text().toUcs4();
-    if (text.isEmpty() || text.front() == 127) return 0;
-    return static_cast<int>(text.front());
-}
-
-}  // namespace
 
 // ---- DatasetRowSource ----
 

@@ -6,19 +6,12 @@
 #include <QTimer>
 #include <utility>
 
+#include "platform/keys.h"
 #include "platform/qtext.h"
 
 namespace plat {
 
 namespace {
-
-// The character a key press types (Enter is 13); 0 for keys that type none.
-int KeyChar(const QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return 13;
-    const QList<uint> text = e->text().toUcs4();
-    if (text.isEmpty() || text.front() == 127) return 0;
-    return static_cast<int>(text.front());
-}
 
 // Sorted order: the whole text ignoring letter case; equal texts by their bytes.
 bool SortsBefore(const QString& a, const QString& b) {

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::Fixture;
+using testsupport::Listing;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -27,13 +27,6 @@ std::vector<std::string> MemberNames(const fs::path& archive) {
     for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i)
         names.emplace_back(zip_get_name(za, static_cast<zip_uint64_t>(i), 0));
     zip_discard(za);
-    return names;
-}
-
-std::vector<std::string> Listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
     return names;
 }
 

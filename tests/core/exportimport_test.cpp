@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -22,23 +21,12 @@
 #include "platform/qtext.h"
 #include "support/folders.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 using plat::fromQ;
 
 namespace {
-
-// Runs SQL on a database file through a connection of its own.
-void Exec(const fs::path& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
-    const std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(h);
-    if (rc != SQLITE_OK) throw std::runtime_error(message + " in: " + sql);
-}
 
 // The rows of a query, each as its columns joined by "|", NULL shown as "~".
 std::vector<std::string> Rows(const fs::path& db, const std::string& sql) {
@@ -73,28 +61,14 @@ std::vector<std::string> LogRows(const fs::path& db) {
     return all;
 }
 
-std::vector<std::string> Listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string Text(const QLabel* l) { return fromQ(l->text()); }
 
 // A whole program with a complete configuration; the export folder is data/export/.
-class ExportImport : public ::testing::Test {
+class ExportImport : public RunningProgram {
 protected:
     void SetUp() override {
-        cfg = TCfgRec{};
-        cfg.dbdir.set(folders.data());
-        cfg.expdir.set(folders.data() + "export/");
-        cfg.dldir.set(folders.data() + "download/");
-        fs::create_directories(folders.data());
-        EnsureFoldersAndSaveConfig();
-        CreateForms({});
-        mainfrm->Show();
-        QApplication::processEvents();
+        RunningProgram::SetUp();
+        Start();
         plat::SetFolderChooser([](const plat::FolderDialog&) -> std::optional<std::string> {
             ADD_FAILURE() << "unexpected folder chooser";
             return std::nullopt;
@@ -103,10 +77,7 @@ protected:
 
     void TearDown() override {
         plat::SetFolderChooser(nullptr);
-        if (warnfrm) warnfrm->hide();
-        if (mainfrm) mainfrm->hide();
-        DestroyForms();
-        plat::ClearExitRequest();
+        RunningProgram::TearDown();
     }
 
     fs::path log() const { return folders.data() + "net.db"; }
@@ -123,7 +94,7 @@ protected:
         fs::create_directories(dir);
         const fs::path db = dir / "CVexport.db";
         fs::copy_file(TemplateDir() / "net.db1", db, fs::copy_options::overwrite_existing);
-        Exec(db, sql);
+        ExecSql(db, sql);
         return db;
     }
 
@@ -147,9 +118,6 @@ protected:
     std::vector<std::string> Counts() const {
         return {Text(impdb->mcnt), Text(impdb->ncnt), Text(impdb->scnt), Text(impdb->ccnt)};
     }
-
-    ProgramFolders folders;
-    RecordingSink sink;
 };
 
 const char* const ArchiveRows = R"(

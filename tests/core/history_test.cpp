@@ -16,14 +16,12 @@
 #include "platform/printer.h"
 #include "platform/qtext.h"
 #include "print/pzprnt.h"
-#include "support/folders.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 
 namespace {
-
-using Row = std::vector<std::string>;
 
 const char* const DeleteQuestion =
     "You are about to delete this item and any items linked to it, inculing any history records. Be certain "
@@ -32,10 +30,11 @@ const char* const DeleteQuestion =
 // Three sessions, newest first: S3 (no check-ins), S2 (five), S1 (two). Among the check-ins are
 // rows that share only the id or only the date of S2: they belong to no session shown here and
 // must survive anything done to S2.
-class History : public ::testing::Test {
+class History : public RunningProgram {
 protected:
     void SetUp() override {
-        CreateForms({});
+        RunningProgram::SetUp();
+        CreateWindows();
         dm->ndb.execute(
             "INSERT INTO sessions VALUES "
             "('S1', '01/05/2025', '19:00', '20:00', 'Ann Lee', 'Monday Net', '2025-01-05 19:00:00.000', 'HAM'),"
@@ -50,37 +49,18 @@ protected:
         dm->sess.first();
     }
 
-    void TearDown() override {
-        for (plat::Form* f : std::initializer_list<plat::Form*>{histfrm, edsesfrm}) f->hide();
-        plat::Printer().UseSystemPrinters();
-        DestroyForms();
-    }
-
     static void AddCheckin(const std::string& call, const std::string& session, const std::string& date) {
         dm->ndb.execute("INSERT INTO checkin (callsign, name, location, date, member, session, seq) VALUES ('" +
                         call + "', 'N " + call + "', 'Town', '" + date + "', 1, '" + session + "', '" + date +
                         " 19:00:00.000');");
     }
 
-    // A query over net.db as stored, one row of texts per result row.
-    static std::vector<Row> Stored(const std::string& sql) {
-        plat::Query q(dm->ndb, "q");
-        q.sql = sql;
-        q.open();
-        std::vector<Row> rows;
-        for (; !q.eof(); q.next()) {
-            Row r;
-            for (const auto& f : q.fields()) r.push_back(f->asString());
-            rows.push_back(r);
-        }
-        return rows;
+    std::vector<Row> Sessions() {
+        return StoredRows("SELECT session, date, stime, etime, control, netname, ifnull(servtyp, '') "
+                          "FROM sessions ORDER BY mod DESC");
     }
-    static std::vector<Row> Sessions() {
-        return Stored("SELECT session, date, stime, etime, control, netname, ifnull(servtyp, '') FROM sessions "
-                      "ORDER BY mod DESC");
-    }
-    static std::vector<Row> Checkins() {
-        return Stored("SELECT callsign, session, date FROM checkin ORDER BY callsign");
+    std::vector<Row> Checkins() {
+        return StoredRows("SELECT callsign, session, date FROM checkin ORDER BY callsign");
     }
 
     static void Current(const std::string& session) { ASSERT_TRUE(dm->sess.locate({"session"}, {session})); }
@@ -95,9 +75,6 @@ protected:
         QApplication::setActiveWindow(w);
         QApplication::processEvents();
     }
-
-    ProgramFolders folders;
-    RecordingSink sink;
 };
 
 std::vector<std::string> Columns(plat::DBGrid* g) {
@@ -174,7 +151,7 @@ TEST_F(History, DeleteSessionRemovesItAndOnlyItsCheckinsWhenConfirmed) {
     WhenModal([](QWidget*) { warnfrm->okbtn->click(); });
     histfrm->delmnu->trigger();
     EXPECT_TRUE(ModalActionsDone());
-    EXPECT_EQ(Stored("SELECT session FROM sessions ORDER BY mod DESC"), (std::vector<Row>{{"S3"}, {"S1"}}));
+    EXPECT_EQ(StoredRows("SELECT session FROM sessions ORDER BY mod DESC"), (std::vector<Row>{{"S3"}, {"S1"}}));
     EXPECT_EQ(Checkins(), (std::vector<Row>{{"N0DATE", "S9", "02/09/2025"},
                                             {"N0ID", "S2", "02/10/2025"},
                                             {"W1A", "S1", "01/05/2025"},
@@ -196,9 +173,9 @@ TEST_F(History, DeleteTakesTheSessionAsStoredNotItsUnsavedChanges) {
     dm->checkins.refresh();
     WhenModal([](QWidget*) { warnfrm->okbtn->click(); });
     histfrm->delmnuClick();
-    EXPECT_EQ(Stored("SELECT callsign FROM checkin ORDER BY callsign"),
+    EXPECT_EQ(StoredRows("SELECT callsign FROM checkin ORDER BY callsign"),
               (std::vector<Row>{{"N0DATE"}, {"N0ID"}, {"W1A"}, {"W1B"}}));
-    EXPECT_EQ(Stored("SELECT session FROM sessions ORDER BY mod DESC"), (std::vector<Row>{{"S3"}, {"S1"}}));
+    EXPECT_EQ(StoredRows("SELECT session FROM sessions ORDER BY mod DESC"), (std::vector<Row>{{"S3"}, {"S1"}}));
 }
 
 TEST_F(History, DeleteWithNoSessionShowsNoDialog) {
@@ -251,7 +228,7 @@ TEST_F(History, EditorSavesTypedChangesWithTheChosenServiceAndCloses) {
 
     EXPECT_FALSE(edsesfrm->isVisible());
     EXPECT_EQ(dm->sess.state(), plat::DsState::Browse);
-    EXPECT_EQ(Stored("SELECT control, etime, servtyp FROM sessions WHERE session = 'S1'"),
+    EXPECT_EQ(StoredRows("SELECT control, etime, servtyp FROM sessions WHERE session = 'S1'"),
               (std::vector<Row>{{"Jane Doe", "20:45", "GMRS"}}));
     EXPECT_EQ(dm->sesssession->asString(), "S3");  // back on the newest session, not the edited one
     EXPECT_TRUE(sink.errors.empty());
@@ -264,7 +241,8 @@ TEST_F(History, EditorSavesAServiceChangeWithNothingTyped) {
     Activate(edsesfrm);
     EXPECT_EQ(edsesfrm->srvbox->itemIndex(), 1);
     edsesfrm->savebtn->click();
-    EXPECT_EQ(Stored("SELECT servtyp, control FROM sessions WHERE session = 'S3'"), (std::vector<Row>{{"HAM", "Cy Doe"}}));
+    EXPECT_EQ(StoredRows("SELECT servtyp, control FROM sessions WHERE session = 'S3'"),
+              (std::vector<Row>{{"HAM", "Cy Doe"}}));
     EXPECT_TRUE(sink.errors.empty());
 }
 

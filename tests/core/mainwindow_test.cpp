@@ -28,8 +28,8 @@
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
 #include "platform/styledbutton.h"
-#include "support/folders.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 
@@ -54,67 +54,8 @@ INSERT INTO checkin (callsign, name, location, date, member, session, seq, type)
   ('WQZZ999', 'Zed Zorn', 'Meridian', '09/08/2026', 0, 'S-NEW', '2026-09-08 19:02:00.000', 'GMRS');
 )sql";
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public RunningProgram {
 protected:
-    void SetUp() override {
-        cfg = TCfgRec{};
-        cfg.dbdir.set(folders.data());
-        cfg.expdir.set(folders.data() + "export/");
-        cfg.dldir.set(folders.data() + "download/");
-        cfg.prnname.set("Beta");
-        fs::create_directories(folders.data());
-        EnsureFoldersAndSaveConfig();
-        fs::copy_file(TemplateDir() / "net.db1", folders.data() + "net.db");
-        plat::SetClock(plat::DateTime{2026, 10, 5, 9, 5, 0, 0});
-    }
-
-    void TearDown() override {
-        if (mainfrm) mainfrm->hide();
-        DestroyForms();
-        plat::ClearExitRequest();
-        plat::SetClock(std::nullopt);
-        plat::Printer().UseSystemPrinters();
-    }
-
-    void Seed(const std::string& sql) {
-        plat::Connection c;
-        c.database = folders.data() + "net.db";
-        c.connect();
-        c.execute(sql);
-    }
-
-    void Start(const std::vector<std::string>& printers = {"Alpha", "Beta"}) {
-        plat::Printer().UseTestPrinters(printers, (folders.root.path() / "out.pdf").string());
-        CreateForms({});
-        mainfrm->Show();
-        QApplication::processEvents();
-        ASSERT_TRUE(mainfrm->showing());
-    }
-
-    // New Session with the net selector answering for `net` (empty: closed without a choice).
-    void NewSession(const std::string& net, const std::string& controller = "ann able") {
-        WhenModal([net, controller](QWidget* w) {
-            ASSERT_EQ(w, netselfrm);
-            if (net.empty()) {
-                dlgresult = 2;
-            } else {
-                ASSERT_TRUE(dm->nets.locate({"name"}, {net}));
-                selnetname = net;
-                selcontroller = controller;
-                dlgresult = 1;
-            }
-            netselfrm->Close();
-        });
-        mainfrm->newbtnClick();
-        EXPECT_TRUE(ModalActionsDone());
-    }
-
-    std::vector<std::string> QuickEntries() const {
-        std::vector<std::string> all;
-        for (int i = 0; i < mainfrm->srcbox->count(); ++i) all.push_back(mainfrm->srcbox->entry(i));
-        return all;
-    }
-
     // A column of a stored session, read past the program's tables.
     std::string StoredSession(const std::string& id, const std::string& column) {
         plat::Connection c;
@@ -124,15 +65,6 @@ protected:
         q.open();
         return q.eof() ? "<none>" : q.fields().front()->asString();
     }
-
-    bool QuickSearchFocused() const { return mainfrm->focusWidget() == mainfrm->srcbox; }
-    bool QuickSearchTextSelected() const {
-        QLineEdit* e = mainfrm->srcbox->lineEdit();
-        return e->selectedText() == e->text();
-    }
-
-    ProgramFolders folders;
-    RecordingSink sink;
 };
 
 }  // namespace

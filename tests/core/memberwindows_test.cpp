@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <sqlite3.h>
 
 #include "core/addpeeps.h"
 #include "core/data.h"
@@ -11,50 +10,22 @@
 #include "core/globals.h"
 #include "core/main.h"
 #include "core/quickadd.h"
-#include "support/folders.h"
+#include "support/program.h"
 
 using namespace testsupport;
 
 namespace {
 
 // The program started on a complete configuration, with a few licensees in fcc.db.
-class MemberWindows : public ::testing::Test {
+class MemberWindows : public RunningProgram {
 protected:
     void SetUp() override {
-        cfg = TCfgRec{};
-        cfg.dbdir.set(folders.data());
-        cfg.expdir.set(folders.data() + "export/");
-        cfg.dldir.set(folders.data() + "download/");
-        fs::create_directories(folders.data());
-        EnsureFoldersAndSaveConfig();
-        CreateForms({});
-        mainfrm->Show();
-        QApplication::processEvents();
-        dm->feds.execute(
+        RunningProgram::SetUp();
+        SeedLicenses(
             "INSERT INTO GEN (callsign, name, city, phone) VALUES ('WQAB123', 'GABLE, ANN', 'BOISE', '2085550101');"
             "INSERT INTO HEN (callsign, name, city, phone) VALUES ('K1XYZ', 'KAY, XAVIER', 'TACOMA', '2535550102');");
+        Start();
         gmrsmode = true;
-    }
-    void TearDown() override {
-        for (plat::Form* f : std::initializer_list<plat::Form*>{addpeepfrm, edpeepfrm, quickfrm, mainfrm}) f->hide();
-        DestroyForms();
-        gmrsmode = savedMode;
-        found = false;
-    }
-
-    // One column of the stored rows, in rowid order, joined by "|"; null reads "NULL".
-    std::string Stored(const std::string& sql) {
-        sqlite3* db = dm->ndb.handle();
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-        std::string out;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            if (!out.empty()) out += "|";
-            const auto* text = sqlite3_column_text(st, 0);
-            out += text ? reinterpret_cast<const char*>(text) : "NULL";
-        }
-        sqlite3_finalize(st);
-        return out;
     }
 
     static void Type(QWidget* edit, const char* text) {
@@ -69,10 +40,6 @@ protected:
         dm->sessmod->setAsDateTime(plat::Now());
         dm->sess.post();
     }
-
-    ProgramFolders folders;
-    RecordingSink sink;
-    bool savedMode = gmrsmode;
 };
 
 bool Locked(Taddpeepfrm* f) {

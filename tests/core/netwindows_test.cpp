@@ -14,41 +14,27 @@
 #include "core/script.h"
 #include "core/warning.h"
 #include "platform/qtext.h"
-#include "support/folders.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 
 namespace {
 
-using Row = std::vector<std::string>;  // name, Sced, purp, script, controller, servtyp
-
-class NetWindows : public ::testing::Test {
+class NetWindows : public RunningProgram {
 protected:
-    void SetUp() override { CreateForms({}); }
-
-    void TearDown() override {
-        for (plat::Form* f : std::initializer_list<plat::Form*>{addnetfrm, ednetfrm, netfrm, scriptfrm})
-            f->hide();
-        DestroyForms();
+    void SetUp() override {
+        RunningProgram::SetUp();
+        CreateWindows();
     }
 
-    // Nets as stored in net.db, by name.
-    std::vector<Row> Stored() {
-        plat::Query q(dm->ndb, "q");
-        q.sql = "SELECT name, Sced, purp, ifnull(script, ''), ifnull(controller, ''), ifnull(servtyp, '') "
-                "FROM nets ORDER BY name";
-        q.open();
-        std::vector<Row> rows;
-        for (; !q.eof(); q.next()) {
-            Row r;
-            for (const auto& f : q.fields()) r.push_back(f->asString());
-            rows.push_back(r);
-        }
-        return rows;
+    // Nets as stored in net.db, by name: name, Sced, purp, script, controller, servtyp.
+    std::vector<Row> Nets() {
+        return StoredRows("SELECT name, Sced, purp, ifnull(script, ''), ifnull(controller, ''), "
+                          "ifnull(servtyp, '') FROM nets ORDER BY name");
     }
 
-    void Seed(const std::vector<Row>& rows) {
+    void SeedNets(const std::vector<Row>& rows) {
         for (const Row& r : rows)
             dm->ndb.execute("INSERT INTO nets VALUES ('" + r[0] + "', '" + r[1] + "', '" + r[2] + "', '" + r[3] +
                             "', '" + r[4] + "', '" + r[5] + "');");
@@ -79,9 +65,6 @@ protected:
     }
 
     void Locate(const std::string& name) { ASSERT_TRUE(dm->nets.locate({"name"}, {name})); }
-
-    ProgramFolders folders;
-    RecordingSink sink;
 };
 
 std::vector<std::string> Titles(plat::DBGrid* g) {
@@ -143,7 +126,7 @@ TEST_F(NetWindows, AddStoresProperCaseAndTheServiceChosenBefore) {
     TypeNet(addnetfrm, {"bravo", "daily", "p", "", ""});
     addnetfrm->savebtn->click();
 
-    EXPECT_EQ(Stored(), (std::vector<Row>{{"Alpha", "Daily", "p", "", "", "GMRS"},
+    EXPECT_EQ(Nets(), (std::vector<Row>{{"Alpha", "Daily", "p", "", "", "GMRS"},
                                           {"Bravo", "Daily", "p", "", "", "GMRS"},
                                           {"Tuesday Night Net", "Tuesdays At 7pm", "Weekly NET for ARES",
                                            "Roll call\nTHEN traffic", "John Smith", "HAM"}}));
@@ -170,12 +153,12 @@ TEST_F(NetWindows, AddWithoutARequiredColumnKeepsTheRowToComplete) {
 
     Type(addnetfrm->scedtxt, "mondays");
     addnetfrm->savebtn->click();
-    EXPECT_EQ(Stored(), (std::vector<Row>{{"Night Net", "Mondays", "p", "", "Bob", "HAM"}}));
+    EXPECT_EQ(Nets(), (std::vector<Row>{{"Night Net", "Mondays", "p", "", "Bob", "HAM"}}));
 }
 
 // The Close button and the frame both drop what the window left pending.
 TEST_F(NetWindows, ClosingTheAddOrEditWindowDiscardsItsChanges) {
-    Seed({{"Alpha", "Daily", "p", "s", "Ann", "HAM"}});
+    SeedNets({{"Alpha", "Daily", "p", "s", "Ann", "HAM"}});
     for (bool byFrame : {false, true}) {
         addnetfrm->Show();
         TypeNet(addnetfrm, {"zulu", "x", "y", "", ""});
@@ -191,7 +174,7 @@ TEST_F(NetWindows, ClosingTheAddOrEditWindowDiscardsItsChanges) {
         EXPECT_EQ(dm->netsname->asString(), "Alpha");
     }
     dm->nets.refresh();
-    EXPECT_EQ(Stored(), (std::vector<Row>{{"Alpha", "Daily", "p", "s", "Ann", "HAM"}}));
+    EXPECT_EQ(Nets(), (std::vector<Row>{{"Alpha", "Daily", "p", "s", "Ann", "HAM"}}));
     EXPECT_TRUE(sink.errors.empty());
 }
 
@@ -200,7 +183,7 @@ TEST_F(NetWindows, EditShowsTheServiceAndStoresOnlyTheControllerInProperCase) {
     for (const auto& [servtyp, item] : cases) {
         SCOPED_TRACE(servtyp);
         dm->ndb.execute("DELETE FROM nets;");
-        Seed({{"Alpha", "Daily", "p", "s", "Ann", servtyp}});
+        SeedNets({{"Alpha", "Daily", "p", "s", "Ann", servtyp}});
         ednetfrm->Show();
         QApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), ednetfrm->nettxt);
@@ -215,14 +198,14 @@ TEST_F(NetWindows, EditShowsTheServiceAndStoresOnlyTheControllerInProperCase) {
         ednetfrm->savebtn->click();
         EXPECT_FALSE(ednetfrm->isVisible());
         EXPECT_FALSE(ednetfrm->savebtn->isEnabled());
-        EXPECT_EQ(Stored(), (std::vector<Row>{{"alpha net", "Daily", "p", "s", "Mary Jones",
+        EXPECT_EQ(Nets(), (std::vector<Row>{{"alpha net", "Daily", "p", "s", "Mary Jones",
                                                item == 0 ? "GMRS" : "HAM"}}));
     }
     EXPECT_TRUE(sink.errors.empty());
 }
 
 TEST_F(NetWindows, DeleteAsksAndDeletesOnlyOnOk) {
-    Seed({{"Alpha", "d", "p", "", "", ""}, {"Bravo", "d", "p", "", "", ""}, {"Charlie", "d", "p", "", "", ""}});
+    SeedNets({{"Alpha", "d", "p", "", "", ""}, {"Bravo", "d", "p", "", "", ""}, {"Charlie", "d", "p", "", "", ""}});
     netfrm->Show();
     ClickRow(netfrm->DBGrid1, 1);
     EXPECT_EQ(dm->netsname->asString(), "Bravo");
@@ -230,13 +213,13 @@ TEST_F(NetWindows, DeleteAsksAndDeletesOnlyOnOk) {
     WhenModal([](QWidget*) { warnfrm->cancelbtn->click(); });
     netfrm->delbtn->click();
     EXPECT_EQ(warnfrm->msglbl->text(), "Delete Bravo?");
-    EXPECT_EQ(Stored().size(), 3u);
+    EXPECT_EQ(Nets().size(), 3u);
 
     Locate("Charlie");
     WhenModal([](QWidget*) { warnfrm->okbtn->click(); });
     netfrm->delbtn->click();
     EXPECT_EQ(warnfrm->msglbl->text(), "Delete Charlie?");
-    EXPECT_EQ(Stored(), (std::vector<Row>{{"Alpha", "d", "p", "", "", ""}, {"Bravo", "d", "p", "", "", ""}}));
+    EXPECT_EQ(Nets(), (std::vector<Row>{{"Alpha", "d", "p", "", "", ""}, {"Bravo", "d", "p", "", "", ""}}));
     EXPECT_TRUE(ModalActionsDone());
     EXPECT_TRUE(sink.errors.empty());
 }
@@ -251,7 +234,7 @@ TEST_F(NetWindows, DeleteOnAnEmptyListReportsThatThereIsNoRow) {
 // Closing the list drops an add still open in its window, and closes that window, which would
 // otherwise go on typing into whatever net is current.
 TEST_F(NetWindows, MaintenanceCloseDiscardsAPendingAddAndClosesItsWindow) {
-    Seed({{"Alpha", "d", "p", "", "", "HAM"}});
+    SeedNets({{"Alpha", "d", "p", "", "", "HAM"}});
     netfrm->Show();
     netfrm->addbtn->click();
     ASSERT_TRUE(addnetfrm->isVisible());
@@ -260,7 +243,7 @@ TEST_F(NetWindows, MaintenanceCloseDiscardsAPendingAddAndClosesItsWindow) {
     EXPECT_FALSE(netfrm->isVisible());
     EXPECT_FALSE(addnetfrm->isVisible());
     EXPECT_EQ(dm->nets.state(), plat::DsState::Browse);
-    EXPECT_EQ(Stored(), (std::vector<Row>{{"Alpha", "d", "p", "", "", "HAM"}}));
+    EXPECT_EQ(Nets(), (std::vector<Row>{{"Alpha", "d", "p", "", "", "HAM"}}));
 
     netfrm->Show();
     netfrm->editbtn->click();
@@ -268,11 +251,11 @@ TEST_F(NetWindows, MaintenanceCloseDiscardsAPendingAddAndClosesItsWindow) {
     Type(ednetfrm->purtxt, "changed");
     netfrm->closebtn->click();
     EXPECT_FALSE(ednetfrm->isVisible());
-    EXPECT_EQ(Stored(), (std::vector<Row>{{"Alpha", "d", "p", "", "", "HAM"}}));
+    EXPECT_EQ(Nets(), (std::vector<Row>{{"Alpha", "d", "p", "", "", "HAM"}}));
 }
 
 TEST_F(NetWindows, SelectorHandsOverTheChosenNetAndItsService) {
-    Seed({{"Alpha", "d", "p", "", "ann lee", "GMRS"},
+    SeedNets({{"Alpha", "d", "p", "", "ann lee", "GMRS"},
           {"Bravo", "d", "p", "", "Bob", "HAM"},
           {"Charlie", "d", "p", "", "", ""}});
     struct Case {
@@ -306,7 +289,7 @@ TEST_F(NetWindows, SelectorHandsOverTheChosenNetAndItsService) {
 }
 
 TEST_F(NetWindows, SelectorClosedWithoutChoosing) {
-    Seed({{"Alpha", "d", "p", "", "Ann", "GMRS"}});
+    SeedNets({{"Alpha", "d", "p", "", "Ann", "GMRS"}});
     selnetname = "before";
     WhenModal([](QWidget*) { netselfrm->closebtn->click(); });
     EXPECT_EQ(netselfrm->ShowModal(), plat::mrCancel);
@@ -320,7 +303,7 @@ TEST_F(NetWindows, SelectorClosedWithoutChoosing) {
 }
 
 TEST_F(NetWindows, ScriptViewerFollowsTheCurrentNet) {
-    Seed({{"Alpha", "d", "p", "Welcome to Alpha", "", ""}, {"Bravo", "d", "p", "Bravo script", "", ""}});
+    SeedNets({{"Alpha", "d", "p", "Welcome to Alpha", "", ""}, {"Bravo", "d", "p", "Bravo script", "", ""}});
     scriptfrm->Show();
     EXPECT_EQ(scriptfrm->DBMemo1->toPlainText(), "Welcome to Alpha");
     Type(scriptfrm->DBMemo1, "typed");

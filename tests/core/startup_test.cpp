@@ -33,6 +33,7 @@
 #include "core/warning.h"
 #include "support/folders.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 
@@ -51,15 +52,6 @@ protected:
         CreateForms(args);
         mainfrm->Show();
         QApplication::processEvents();
-    }
-
-    void WriteCompleteConfig() {
-        cfg = TCfgRec{};
-        cfg.dbdir.set(folders.data());
-        cfg.expdir.set(folders.data() + "export/");
-        cfg.dldir.set(folders.data() + "download/");
-        fs::create_directories(folders.data());
-        EnsureFoldersAndSaveConfig();
     }
 
     ProgramFolders folders;
@@ -111,7 +103,7 @@ TEST_F(Startup, GateEndsTheProgramWithCodeFiveWhenTheConfigurationIsNotSaved) {
 }
 
 TEST_F(Startup, EveryWindowExistsOnceWithItsCaptionAndNoneIsVisible) {
-    WriteCompleteConfig();
+    WriteCompleteConfig(folders);
     CreateForms({});
     const std::pair<plat::Form*, const char*> windows[] = {
         {cfgfrm, "Organization"},         {netfrm, "Net Maintenance"},     {addnetfrm, "Add NET Meetings"},
@@ -133,7 +125,7 @@ TEST_F(Startup, EveryWindowExistsOnceWithItsCaptionAndNoneIsVisible) {
 }
 
 TEST_F(Startup, CompleteConfigurationShowsNoDialog) {
-    WriteCompleteConfig();
+    WriteCompleteConfig(folders);
     Start();
     EXPECT_FALSE(cfgfrm->showing());
     EXPECT_FALSE(plat::ExitRequested());
@@ -147,7 +139,7 @@ TEST_F(Startup, NewArgumentInAnyCaseResetsTheDataFiles) {
     } cases[] = {{{"NEW"}, true}, {{"new"}, true}, {{"New", "x"}, true}, {{"old"}, false}, {{"x", "NEW"}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(" ").toStdString());
-        WriteCompleteConfig();
+        WriteCompleteConfig(folders);
         WriteFile(folders.data() + "fcc.db", "");  // an empty license file is not replaced unless reset
         sink.clear();
         if (c.reset) {  // the reset removed net.cfg: the gate asks, and nobody saves here

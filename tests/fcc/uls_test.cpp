@@ -137,10 +137,7 @@ protected:
     }
 
     std::vector<std::string> DatAndZipFiles(const char* service = "gmrs") const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Folder(service))) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        return Listing(Folder(service));
     }
 
     static void ExpectProcessed(const std::string& message, int processed, int total) {

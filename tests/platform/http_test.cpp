@@ -32,11 +32,7 @@ protected:
         client.IOTimeout = 300;
     }
     // The files of the folder, to see that nothing partial or temporary is left behind.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> Files() const { return testsupport::Listing(dir.path()); }
 
     testsupport::TempDir dir;
     HttpServer server;

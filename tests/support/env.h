@@ -48,4 +48,7 @@ fs::path Fixture(const std::string& name);
 std::string ReadFile(const fs::path& p);
 void WriteFile(const fs::path& p, const std::string& bytes);
 
+// The names of a folder's entries, sorted.
+std::vector<std::string> Listing(const fs::path& dir);
+
 }  // namespace testsupport

@@ -25,16 +25,23 @@ ProgramFolders::~ProgramFolders() {
 std::string ProgramFolders::data() const { return (root.path() / "Corvane").string() + "/"; }
 std::string ProgramFolders::prog() const { return (root.path() / "prog").string() + "/"; }
 
-void MakeDatabase(const fs::path& file, const std::string& fixtureSql) {
-    const std::string sql = ReadFile(Fixture(fixtureSql));
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
+void ExecSql(const fs::path& db, const std::string& sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
     char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
     const std::string message = err ? err : "";
     sqlite3_free(err);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error("fixture " + fixtureSql + ": " + message);
+    sqlite3_close(h);
+    if (rc != SQLITE_OK) throw std::runtime_error(message + " in: " + sql);
+}
+
+void MakeDatabase(const fs::path& file, const std::string& fixtureSql) {
+    try {
+        ExecSql(file, ReadFile(Fixture(fixtureSql)));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("fixture " + fixtureSql + ": " + e.what());
+    }
 }
 
 }  // namespace testsupport

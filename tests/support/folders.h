@@ -20,6 +20,9 @@ private:
     std::string savedData_, savedProg_;
 };
 
+// Runs SQL on a database file through a connection of its own; throws with SQLite's message.
+void ExecSql(const fs::path& db, const std::string& sql);
+
 // Creates an SQLite database file from an SQL file of tests/fixtures.
 void MakeDatabase(const fs::path& file, const std::string& fixtureSql);
 

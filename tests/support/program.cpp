@@ -15,15 +15,19 @@
 
 namespace testsupport {
 
-void RunningProgram::SetUp() {
-    savedMode_ = gmrsmode;
+void WriteCompleteConfig(const ProgramFolders& folders, const std::string& printer) {
     cfg = TCfgRec{};
     cfg.dbdir.set(folders.data());
     cfg.expdir.set(folders.data() + "export/");
     cfg.dldir.set(folders.data() + "download/");
-    cfg.prnname.set("Beta");
+    cfg.prnname.set(printer);
     fs::create_directories(folders.data());
     EnsureFoldersAndSaveConfig();
+}
+
+void RunningProgram::SetUp() {
+    savedMode_ = gmrsmode;
+    WriteCompleteConfig(folders, "Beta");
     fs::copy_file(TemplateDir() / "net.db1", folders.data() + "net.db");
     fs::copy_file(TemplateDir() / "fcc.db1", folders.data() + "fcc.db");
     plat::SetClock(plat::DateTime{2026, 10, 5, 9, 5, 0, 0});
@@ -39,19 +43,16 @@ void RunningProgram::TearDown() {
     found = false;
 }
 
-void RunningProgram::Run(const std::string& file, const std::string& sql) {
-    plat::Connection c;
-    c.database = file;
-    c.connect();
-    c.execute(sql);
-}
+void RunningProgram::Seed(const std::string& sql) { ExecSql(folders.data() + "net.db", sql); }
+void RunningProgram::SeedLicenses(const std::string& sql) { ExecSql(folders.data() + "fcc.db", sql); }
 
-void RunningProgram::Seed(const std::string& sql) { Run(folders.data() + "net.db", sql); }
-void RunningProgram::SeedLicenses(const std::string& sql) { Run(folders.data() + "fcc.db", sql); }
-
-void RunningProgram::Start(const std::vector<std::string>& printers) {
+void RunningProgram::CreateWindows(const std::vector<std::string>& printers) {
     plat::Printer().UseTestPrinters(printers, (folders.root.path() / "out.pdf").string());
     CreateForms({});
+}
+
+void RunningProgram::Start(const std::vector<std::string>& printers) {
+    CreateWindows(printers);
     mainfrm->Show();
     QApplication::processEvents();
     ASSERT_TRUE(mainfrm->showing());
@@ -74,18 +75,23 @@ void RunningProgram::NewSession(const std::string& net, const std::string& contr
     EXPECT_TRUE(ModalActionsDone());
 }
 
-std::string RunningProgram::Stored(const std::string& sql) {
+std::vector<Row> RunningProgram::StoredRows(const std::string& sql) {
     plat::Connection c;
     c.database = folders.data() + "net.db";
     plat::Query q(c, "stored");
     q.sql = sql;
     q.open();
-    std::string out;
+    std::vector<Row> rows;
     for (; !q.eof(); q.next()) {
-        if (!out.empty()) out += "|";
-        const plat::Field& f = *q.fields().front();
-        out += f.isNull() ? "NULL" : f.asString();
+        Row& row = rows.emplace_back();
+        for (const auto& f : q.fields()) row.push_back(f->isNull() ? "NULL" : f->asString());
     }
+    return rows;
+}
+
+std::string RunningProgram::Stored(const std::string& sql) {
+    std::string out;
+    for (const Row& row : StoredRows(sql)) out += (out.empty() ? "" : "|") + row.front();
     return out;
 }
 

@@ -10,6 +10,12 @@
 
 namespace testsupport {
 
+// One result row of a query, each column as text.
+using Row = std::vector<std::string>;
+
+// A configuration naming the folders of `folders` (and `printer`), saved where the program reads it.
+void WriteCompleteConfig(const ProgramFolders& folders, const std::string& printer = "");
+
 class RunningProgram : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -19,14 +25,16 @@ protected:
     void Seed(const std::string& sql);
     void SeedLicenses(const std::string& sql);
 
-    // Creates every window and shows the main window, with these test printers.
+    // Creates every window, with these test printers; Start also shows the main window.
+    void CreateWindows(const std::vector<std::string>& printers = {"Alpha", "Beta"});
     void Start(const std::vector<std::string>& printers = {"Alpha", "Beta"});
 
     // New Session with the net selector answering for `net` (empty: closed without a choice).
     void NewSession(const std::string& net, const std::string& controller = "ann able");
 
-    // One column of the rows an SQL text selects from net.db, in order, joined by "|"; null reads
-    // "NULL".
+    // The rows an SQL text selects from net.db, read past the program's tables; null reads "NULL".
+    std::vector<Row> StoredRows(const std::string& sql);
+    // The first column of those rows, joined by "|".
     std::string Stored(const std::string& sql);
 
     std::vector<std::string> QuickEntries() const;
@@ -37,7 +45,6 @@ protected:
     RecordingSink sink;
 
 private:
-    void Run(const std::string& file, const std::string& sql);
     bool savedMode_ = false;
 };
 
