@@ -37,7 +37,7 @@ INSERT INTO checkin (callsign, name, location, date, member, session, seq, type)
   ('WQYY888', 'Yan Yu', 'Star', '09/08/2026', NULL, 'S-NEW', '2026-09-08 19:03:00.000', 'GMRS');
 )sql";
 
-using Row = std::array<std::string, 4>;
+using PrintedRow = std::array<std::string, 4>;
 
 // At 600 dpi the margins are 0.375 inch (225 dots); the columns stand at the margin, 1.5, 3.5 and
 // 6.5 inches.
@@ -63,7 +63,7 @@ protected:
 
     // The title block, then rows of four columns from line 4 (an empty value draws nothing), then
     // "Page 1": texts, positions and font; one page.
-    static void ExpectList(const std::string& org, const std::string& date, const std::vector<Row>& rows) {
+    static void ExpectList(const std::string& org, const std::string& date, const std::vector<PrintedRow>& rows) {
         const auto t = Texts();
         std::size_t at = 0;
         auto next = [&]() -> const plat::PrintRecord& {
@@ -128,7 +128,7 @@ TEST_F(Reports, SessionPrintListsTheShownSessionsCheckinsUnderItsStoredDate) {
 
 TEST_F(Reports, MemberListHasEveryMemberUnderTodaysDate) {
     plat::SetClock(plat::DateTime{2025, 3, 7, 9, 5, 0, 0});
-    const std::vector<Row> members = {{"K2CCC", "Cy Cole", "Eagle", "F"},
+    const std::vector<PrintedRow> members = {{"K2CCC", "Cy Cole", "Eagle", "F"},
                                       {"N3DDD", "Di Dee", "Kuna", "-1"},
                                       {"WQBB222", "Bob Bell", "Nampa", "T"}};
     mainfrm->printpeeps->trigger();
