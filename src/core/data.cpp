@@ -27,8 +27,8 @@ const LicenseColumn LicenseColumns[27] = {
 
 namespace {
 
-// Copies a template over the target; like the original copy, the outcome is not checked: a missing
-// template shows up when the tables are opened.
+// Copies a template over the target; the outcome is not checked: a missing template shows up when
+// the tables are opened.
 void copyTemplate(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
