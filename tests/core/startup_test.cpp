@@ -168,11 +168,12 @@ TEST(StartupProcess, GateExitCodeOfTheRealProgram) {
     if (QProcess::execute("sh", {"-c", "command -v Xvfb && command -v xdotool"}) != 0)
         GTEST_SKIP() << "Xvfb or xdotool missing";
     TempDir appdata;
-    const QString display = ":" + QString::number(90 + getpid() % 800);
+    // The server picks a free display itself and writes its number once it is ready.
     QProcess xvfb;
-    xvfb.start("Xvfb", {display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb.waitForStarted());
-    QThread::msleep(500);
+    ASSERT_TRUE(xvfb.waitForReadyRead(10000));
+    const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
