@@ -522,7 +522,7 @@ void Tmainfrm::LocateShownNet() {
 
 void Tmainfrm::FillQuickList() {
     gmrsmode = dm->sessservtyp->asString() == "GMRS";
-    AddQuickEntries(std::string(gmrsmode ? "GMRS" : "HAM"));
+    AddQuickEntries(ServiceWord());
 }
 
 void Tmainfrm::AddQuickEntries(const std::optional<std::string>& type) {
