@@ -86,16 +86,24 @@ void QuickBox::complete(const QString& typed) {
     }
 }
 
+// Keys reach the box itself when it has the focus (it hands them to its line edit directly, past
+// any filter), and the line edit when that has the focus: both come here first.
+bool QuickBox::previewKey(QKeyEvent* key) {
+    deleting_ = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    int ch = KeyChar(key);
+    if (ch == 0 || !OnKeyPress) return false;
+    OnKeyPress(ch);
+    return ch == 0;
+}
+
+void QuickBox::keyPressEvent(QKeyEvent* event) {
+    if (!previewKey(event)) QComboBox::keyPressEvent(event);
+}
+
 bool QuickBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit()) {
         if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            deleting_ = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
-            int ch = KeyChar(key);
-            if (ch != 0 && OnKeyPress) {
-                OnKeyPress(ch);
-                if (ch == 0) return true;
-            }
+            if (previewKey(static_cast<QKeyEvent*>(event))) return true;
         } else if (event->type() == QEvent::MouseButtonRelease) {
             // After the release, so that the line edit has placed its caret first.
             QTimer::singleShot(0, this, [this] { emit clicked(); });

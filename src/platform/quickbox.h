@@ -2,6 +2,7 @@
 // The quick-search box: an editable combo box whose entries stay sorted and whose typed text is
 // completed to the first entry that begins with it.
 #include <QComboBox>
+#include <QKeyEvent>
 #include <functional>
 #include <string>
 
@@ -43,9 +44,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void complete(const QString& typed);
+    // Hands a character key to OnKeyPress; answers whether it was swallowed.
+    bool previewKey(QKeyEvent* key);
 
     bool deleting_ = false;     // the current edit comes from Backspace or Delete
     bool popupClosing_ = false; // the list has just closed; a pick follows at once if there is one

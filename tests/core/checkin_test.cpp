@@ -45,13 +45,13 @@ protected:
         Start();
     }
 
-    // Types into the quick-search box as the operator does, then Enter.
+    // Types into the quick-search box as the operator does, then Enter: the keyboard's keys go to
+    // the box, which hands them on to its line edit.
     void TypeAndEnter(const char* text) {
-        QLineEdit* edit = mainfrm->srcbox->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
+        mainfrm->srcbox->setFocus();
+        mainfrm->srcbox->lineEdit()->selectAll();
+        QTest::keyClicks(mainfrm->srcbox, text);
+        QTest::keyClick(mainfrm->srcbox, Qt::Key_Return);
     }
 
     // Fails instead of hanging when the next event loop finds the warning dialog open; a test arms
