@@ -435,8 +435,10 @@ void Tmainfrm::FormActivate() {
     LocateShownNet();
 }
 
+// A tick or cell changed in the check-in grid is stored too: the program ends after this.
 void Tmainfrm::FormClose(bool& allow) {
     (void)allow;
+    if (dm->checkins.modified()) dm->checkins.post();
     if (sessactive) endbtnClick();
 }
 

@@ -221,3 +221,13 @@ TEST_F(CheckIn, GridEnterStoresATickAndKeysReturnToTheQuickSearch) {
     EXPECT_FALSE(QuickSearchFocused());
     EXPECT_TRUE(QuickSearchTextSelected());
 }
+
+TEST_F(CheckIn, TickLeftPendingIsStoredWhenTheWindowCloses) {
+    // No session started in this run: the check-in goes to the shown one, and closing ends nothing.
+    TypeAndEnter("wqab123");
+    QAbstractItemModel* cells = mainfrm->chkgrid->model();
+    ASSERT_TRUE(cells->setData(cells->index(0, 7), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_EQ(dm->checkins.state(), plat::DsState::Edit);
+    mainfrm->close();
+    EXPECT_EQ(Stored("SELECT traffic FROM checkin"), "1");
+}
