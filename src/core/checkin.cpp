@@ -46,7 +46,21 @@ void Tmainfrm::srcboxKeyPress(int& key) {
     if (!done) ReturnToQuickSearch();
 }
 
+// A change of a logged check-in still waiting in the grid is stored first. One that cannot be stored
+// (its call sign blanked) is reported and taken back: it must not stop the next station being logged,
+// nor the session being ended at close.
+void Tmainfrm::SettlePendingCheckin() {
+    if (!dm->checkins.modified()) return;
+    try {
+        dm->checkins.post();
+    } catch (const std::exception& e) {
+        dm->checkins.cancel();
+        plat::ReportError(e.what());
+    }
+}
+
 void Tmainfrm::QuickCheckIn() {
+    SettlePendingCheckin();
     const std::string mode = ServiceWord();
     if (srcbox->itemIndex() == -1)
         LicenseCheckIn(mode);

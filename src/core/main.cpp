@@ -438,7 +438,7 @@ void Tmainfrm::FormActivate() {
 // A tick or cell changed in the check-in grid is stored too: the program ends after this.
 void Tmainfrm::FormClose(bool& allow) {
     (void)allow;
-    if (dm->checkins.modified()) dm->checkins.post();
+    SettlePendingCheckin();
     if (sessactive) endbtnClick();
 }
 

@@ -141,6 +141,7 @@ private:
     void LocateShownNet();
 
     // The two roads of a check-in: a typed call sign looked up in the license table, or a picked entry.
+    void SettlePendingCheckin();
     void LicenseCheckIn(const std::string& mode);
     void EntryCheckIn(const std::string& mode);
 

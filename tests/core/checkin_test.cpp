@@ -231,3 +231,22 @@ TEST_F(CheckIn, TickLeftPendingIsStoredWhenTheWindowCloses) {
     mainfrm->close();
     EXPECT_EQ(Stored("SELECT traffic FROM checkin"), "1");
 }
+
+TEST_F(CheckIn, ABrokenEditWaitingInTheGridDoesNotStopTheNextCheckIn) {
+    TypeAndEnter("wqab123");
+    sink.clear();
+    dm->checkins.edit();
+    dm->checkinscallsign->setAsString("");  // the operator blanked the call sign cell
+    TypeAndEnter("wqcc333");
+    EXPECT_EQ(Stored("SELECT group_concat(callsign) FROM checkin"), "WQAB123,WQCC333");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("callsign"), std::string::npos) << sink.errors[0];
+
+    // Nor the end of a running session at close.
+    NewSession("Tuesday Net");
+    TypeAndEnter("wqab123");
+    dm->checkins.edit();
+    dm->checkinscallsign->setAsString("");
+    mainfrm->close();
+    EXPECT_NE(Stored("SELECT etime FROM sessions WHERE session <> 'S1'"), "");
+}
