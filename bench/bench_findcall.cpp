@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "fcc/fcc.h"
+#include "fcc/licensestore.h"
 #include "ulsgen.h"
 
 namespace {
@@ -19,7 +20,7 @@ void BM_FindCall(benchmark::State& state) {
     progdir = std::string(CORVANE_TEMPLATE_DIR) + "/";
     Tdm d;
     d.DataModuleCreate();
-    dm = &d;
+    licstore = d.licenseStore();
     gmrsmode = false;
     std::uint32_t i = 0;
     std::int64_t hits = 0;
@@ -31,7 +32,7 @@ void BM_FindCall(benchmark::State& state) {
         hits += FindCall(call);
         ++i;
     }
-    dm = nullptr;
+    licstore = {};
     if (hits < std::int64_t(state.iterations() / 2)) state.SkipWithError("lookups missed stored call signs");
 }
 BENCHMARK(BM_FindCall)->Arg(1600000)->Unit(benchmark::kMicrosecond);

@@ -10,11 +10,12 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/choice.h"
+#include "base/choice.h"
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "fcc/fcc.h"
 #include "fcc/fccres.h"
+#include "fcc/licensestore.h"
 #include "platform/form.h"
 #include "ulsgen.h"
 
@@ -41,7 +42,7 @@ struct Lookup {
         datadir = bench::DataFolderWith(Rows);
         progdir = std::string(CORVANE_TEMPLATE_DIR) + "/";
         d.DataModuleCreate();
-        dm = &d;
+        licstore = d.licenseStore();
         chooser = plat::Create<Tchoosefrm>();
         choosefrm = chooser.get();
         list = plat::Create<Tresfrm>();
@@ -54,7 +55,7 @@ struct Lookup {
         myhttp = nullptr;
         resfrm = nullptr;
         choosefrm = nullptr;
-        dm = nullptr;
+        licstore = {};
     }
     Tdm d;
     std::unique_ptr<Tchoosefrm> chooser;

@@ -1,8 +1,8 @@
 // Opening the data module must not depend on the size of the license database.
 #include <benchmark/benchmark.h>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "ulsgen.h"
 
 namespace {

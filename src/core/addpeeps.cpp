@@ -2,8 +2,8 @@
 
 #include <QEvent>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "fcc/fcc.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"

@@ -2,10 +2,10 @@
 // in the shown session.
 #include <QKeyEvent>
 
+#include "base/globals.h"
+#include "base/utils.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "core/main.h"
-#include "core/utils.h"
 #include "core/warning.h"
 #include "fcc/fcc.h"
 #include "platform/dbcontrols.h"

@@ -4,13 +4,13 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "base/globals.h"
 #include "core/about.h"
 #include "core/addpeeps.h"
 #include "core/config.h"
 #include "core/data.h"
 #include "core/editpeeps.h"
 #include "core/exportdb.h"
-#include "core/globals.h"
 #include "core/hist.h"
 #include "core/import.h"
 #include "core/main.h"

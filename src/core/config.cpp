@@ -1,7 +1,7 @@
 #include "core/config.h"
 
-#include "core/globals.h"
-#include "core/utils.h"
+#include "base/globals.h"
+#include "base/utils.h"
 #include "platform/qtext.h"
 
 using plat::fromQ;

@@ -4,9 +4,9 @@
 #include <utility>
 #include <system_error>
 
-#include "core/globals.h"
+#include "base/globals.h"
+#include "base/utils.h"
 #include "core/main.h"
-#include "core/utils.h"
 #include "platform/dbcontrols.h"
 #include "platform/errors.h"
 #include "platform/qtext.h"
@@ -289,6 +289,17 @@ void Tdm::openfcc() {
 }
 
 void Tdm::closefcc() { feds.disconnect(); }
+
+LicenseStore Tdm::licenseStore() {
+    return {.connection = &feds,
+            .gen = &gen,
+            .hen = &hen,
+            .lookup = &sqlcall,
+            .open = [this] { openfcc(); },
+            .close = [this] { closefcc(); },
+            .sessionServiceType = [this] { return sessservtyp->asString(); },
+            .returnToQuickSearch = {}};
+}
 
 void Tdm::migratedb() {
     ndb.execute("alter table checkin add column type varchar(6);");

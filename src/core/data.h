@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "fcc/licensestore.h"
 #include "platform/dataset.h"
 
 class Tdm {
@@ -22,6 +23,8 @@ public:
     void openfcc();
     void closefcc();
     void migratedb();
+    // The license file, tables and lookup query as the license subsystem reaches them.
+    LicenseStore licenseStore();
 
     plat::Connection ndb;   // net.db
     plat::Connection feds;  // fcc.db

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
+#include "base/utils.h"
 #include "core/data.h"
-#include "core/utils.h"
 #include "platform/qtext.h"
 
 Tedsesfrm* edsesfrm = nullptr;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "core/warning.h"
 #include "platform/errors.h"
 #include "platform/qtext.h"

@@ -8,10 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include "base/globals.h"
+#include "base/utils.h"
 #include "core/data.h"
 #include "core/exportdb.h"
-#include "core/globals.h"
-#include "core/utils.h"
 #include "core/warning.h"
 #include "platform/errors.h"
 #include "platform/flagtext.h"

@@ -17,32 +17,33 @@
 #include <system_error>
 #include <vector>
 
+#include "base/busy.h"
+#include "base/choice.h"
+#include "base/globals.h"
+#include "base/utils.h"
 #include "controls/qclock.h"
 #include "core/about.h"
 #include "core/addnet.h"
 #include "core/addpeeps.h"
-#include "core/busy.h"
-#include "core/choice.h"
 #include "core/config.h"
 #include "core/data.h"
 #include "core/editpeeps.h"
 #include "core/ednet.h"
 #include "core/edsession.h"
 #include "core/exportdb.h"
-#include "core/globals.h"
 #include "core/hist.h"
 #include "core/import.h"
 #include "core/maint.h"
 #include "core/netsel.h"
 #include "core/quickadd.h"
 #include "core/script.h"
-#include "core/utils.h"
 #include "core/warning.h"
 #include "fcc/dlpath.h"
 #include "fcc/dlsequencial.h"
 #include "fcc/fcc.h"
 #include "fcc/fccdb.h"
 #include "fcc/fccres.h"
+#include "fcc/licensestore.h"
 #include "fcc/pickstate.h"
 #include "platform/dbcontrols.h"
 #include "platform/dbgrid.h"
@@ -553,6 +554,8 @@ void CreateForms(const QStringList& args) {
     CreateForm(mainfrm);
     datamodule = std::make_unique<Tdm>();
     dm = datamodule.get();
+    licstore = dm->licenseStore();
+    licstore.returnToQuickSearch = [] { if (mainfrm) mainfrm->ReturnToQuickSearch(); };
     mainfrm->CreateDataControls();
     // A failure leaves the log tables closed; the program goes on and later operations report.
     plat::Guard([] { dm->DataModuleCreate(); });
@@ -586,6 +589,7 @@ void DestroyForms() {
         forms.pop_back();
         if (forms.size() == 1) datamodule.reset();  // the data module was created second
     }
+    licstore = {};
     dm = nullptr;
     mainfrm = nullptr;
     cfgfrm = nullptr; netfrm = nullptr; addnetfrm = nullptr; ednetfrm = nullptr; addpeepfrm = nullptr;

@@ -1,7 +1,7 @@
 #include "core/netsel.h"
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 
 std::string selnetname;
 std::string selcontroller;

@@ -6,8 +6,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "base/utils.h"
 #include "core/data.h"
-#include "core/utils.h"
 #include "fcc/fcc.h"
 #include "platform/keys.h"
 #include "platform/qtext.h"

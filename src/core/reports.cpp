@@ -1,8 +1,8 @@
 #include "core/reports.h"
 
+#include "base/globals.h"
+#include "base/utils.h"
 #include "core/data.h"
-#include "core/globals.h"
-#include "core/utils.h"
 #include "core/warning.h"
 #include "platform/clock.h"
 #include "platform/printer.h"

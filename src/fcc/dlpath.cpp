@@ -2,7 +2,7 @@
 
 #include <QStyle>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/qtext.h"
 
 using plat::fromQ;

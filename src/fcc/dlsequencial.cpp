@@ -6,7 +6,7 @@
 #include <cmath>
 #include <exception>
 
-#include "core/utils.h"
+#include "base/utils.h"
 #include "platform/http.h"
 #include "platform/qtext.h"
 

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/choice.h"
-#include "core/data.h"
-#include "core/globals.h"
-#include "core/main.h"
-#include "core/utils.h"
+#include "base/choice.h"
+#include "base/globals.h"
+#include "base/utils.h"
 #include "fcc/fccres.h"
+#include "fcc/licensestore.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
@@ -114,7 +113,7 @@ void Tmyhttp::FormKeyPress(int& Key) {
 void Tmyhttp::FormShow() {
     ClearDetails();
     calltxt->setFocus();
-    const std::string servtyp = dm->sessservtyp->asString();
+    const std::string servtyp = licstore.sessionServiceType();
     if (!servtyp.empty() && !gmrsmode) gmrsmode = servtyp == "GMRS";
 }
 
@@ -154,7 +153,7 @@ bool Tmyhttp::SearchByName() {
         hit = resfrm->chosenHit();
     }
     // Read by its number: walking the query there would step over every hit before it.
-    plat::Query& q = dm->sqlcall;
+    plat::Query& q = *licstore.lookup;
     const std::string call = q.textAt(hit - 1, q.fieldByName("callsign"));
     LicenseTable().locate({"callsign"}, {call}, {.caseInsensitive = true});
     ShowLicensee();
@@ -173,7 +172,7 @@ void Tmyhttp::SearchByCallSign() {
 }
 
 int Tmyhttp::OpenNameSearch(const std::string& name) {
-    plat::Query& q = dm->sqlcall;
+    plat::Query& q = *licstore.lookup;
     q.close();
     q.sql = NameSearchSql(name);
     q.open();
@@ -181,8 +180,8 @@ int Tmyhttp::OpenNameSearch(const std::string& name) {
 }
 
 void Tmyhttp::CloseNameSearch() {
-    dm->sqlcall.close();
-    dm->sqlcall.sql.clear();
+    licstore.lookup->close();
+    licstore.lookup->sql.clear();
 }
 
 void Tmyhttp::ShowLicensee() {
@@ -207,7 +206,7 @@ void Tmyhttp::ClearDetails() {
         l->clear();
 }
 
-plat::Table& LicenseTable() { return gmrsmode ? dm->gen : dm->hen; }
+plat::Table& LicenseTable() { return gmrsmode ? *licstore.gen : *licstore.hen; }
 
 std::string ServiceWord() { return gmrsmode ? "GMRS" : "HAM"; }
 
@@ -215,6 +214,6 @@ bool FindCall(const std::string& CallSign) {
     // No licensee lacks a call sign; looking for an empty one would only cost a scan of the table.
     const bool hit =
         !CallSign.empty() && LicenseTable().locate({"callsign"}, {CallSign}, {.caseInsensitive = true});
-    if (mainfrm) mainfrm->ReturnToQuickSearch();
+    if (licstore.returnToQuickSearch) licstore.returnToQuickSearch();
     return hit;
 }

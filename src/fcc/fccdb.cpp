@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/busy.h"
-#include "core/data.h"
-#include "core/globals.h"
-#include "core/utils.h"
+#include "base/busy.h"
+#include "base/globals.h"
+#include "base/utils.h"
 #include "fcc/dlpath.h"
 #include "fcc/dlsequencial.h"
+#include "fcc/fcc.h"
+#include "fcc/licensestore.h"
 #include "fcc/pickstate.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -278,7 +279,7 @@ Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
 }
 
 void Tfccfrm::FormShow() {
-    ens->setText(plat::toQ(IntToText((gmrsmode ? dm->gen : dm->hen).recordCount())));
+    ens->setText(plat::toQ(IntToText(LicenseTable().recordCount())));
     servbox->setItemIndex(gmrsmode ? 0 : 1);
 }
 
@@ -288,7 +289,7 @@ void Tfccfrm::dlbtnClick() {
 }
 
 void Tfccfrm::closebtnClick() {
-    plat::Table& license = gmrsmode ? dm->gen : dm->hen;
+    plat::Table& license = LicenseTable();
     if (license.active()) license.cancel();
     Close();
 }
@@ -373,17 +374,17 @@ void Tfccfrm::ImportUls() {
     UlsCount count;
     std::chrono::steady_clock::duration elapsed{};
     try {
-        dm->closefcc();
-        dm->feds.connect();
+        licstore.close();
+        licstore.connection->connect();
         plat::ProcessMessages();
         const auto start = std::chrono::steady_clock::now();
-        count = ImportUlsFiles(dm->feds, gmrs ? "gen" : "hen", *files, !weekly, statelist);
+        count = ImportUlsFiles(*licstore.connection, gmrs ? "gen" : "hen", *files, !weekly, statelist);
         elapsed = std::chrono::steady_clock::now() - start;
     } catch (...) {
         busyfrm->Close();
         // The tables come back whatever happened; the import's own error is the one to report.
         try {
-            dm->openfcc();
+            licstore.open();
         } catch (const plat::Error&) {
         }
         throw;
@@ -391,7 +392,7 @@ void Tfccfrm::ImportUls() {
     busyfrm->Close();
     const bool unequal = files->unequal();
     files.reset();
-    dm->openfcc();
+    licstore.open();
 
     const std::string total = IntToText(std::int32_t(count.total));
     if (unequal)

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/data.h"
-#include "core/utils.h"
+#include "base/utils.h"
 #include "fcc/fcc.h"
+#include "fcc/licensestore.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
 
@@ -138,7 +138,7 @@ Tresfrm::Tresfrm() : Form("Multi Result", 700, 500) {
 }
 
 void Tresfrm::FormShow() {
-    plat::Query& q = dm->sqlcall;
+    plat::Query& q = *licstore.lookup;
     rescount = q.recordCount();
     recnum->setText(plat::toQ(IntToText(rescount) + " records"));
     clicked_ = 0;

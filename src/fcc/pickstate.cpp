@@ -2,8 +2,8 @@
 
 #include <QEvent>
 
-#include "core/globals.h"
-#include "core/utils.h"
+#include "base/globals.h"
+#include "base/utils.h"
 #include "platform/keys.h"
 #include "platform/qtext.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/errors.h"
 #include "support/env.h"
 

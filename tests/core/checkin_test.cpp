@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "core/main.h"
 #include "core/warning.h"
 #include "fcc/fcc.h"

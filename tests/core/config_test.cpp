@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/qtext.h"
 #include "support/folders.h"
 #include "support/modal.h"

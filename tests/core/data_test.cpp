@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/errors.h"
 #include "support/folders.h"
 

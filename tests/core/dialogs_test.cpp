@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "base/busy.h"
+#include "base/choice.h"
+#include "base/globals.h"
 #include "core/about.h"
-#include "core/busy.h"
-#include "core/choice.h"
-#include "core/globals.h"
 #include "core/warning.h"
 #include "platform/qtext.h"
 #include "support/env.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "core/data.h"
 #include "core/exportdb.h"
-#include "core/globals.h"
 #include "core/import.h"
 #include "core/main.h"
 #include "core/warning.h"

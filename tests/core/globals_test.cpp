@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/errors.h"
 #include "support/env.h"
 

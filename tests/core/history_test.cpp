@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/globals.h"
 #include "core/data.h"
 #include "core/edsession.h"
-#include "core/globals.h"
 #include "core/hist.h"
 #include "core/main.h"
 #include "core/warning.h"

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/choice.h"
+#include "base/choice.h"
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "core/main.h"
 #include "core/netsel.h"
 #include "platform/dbcontrols.h"

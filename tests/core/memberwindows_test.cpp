@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "base/globals.h"
 #include "core/addpeeps.h"
 #include "core/data.h"
 #include "core/editpeeps.h"
-#include "core/globals.h"
 #include "core/main.h"
 #include "core/quickadd.h"
 #include "support/program.h"

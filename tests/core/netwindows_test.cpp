@@ -4,10 +4,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "base/globals.h"
 #include "core/addnet.h"
 #include "core/data.h"
 #include "core/ednet.h"
-#include "core/globals.h"
 #include "core/main.h"
 #include "core/maint.h"
 #include "core/netsel.h"

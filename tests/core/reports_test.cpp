@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "core/main.h"
 #include "core/warning.h"
 #include "platform/printer.h"

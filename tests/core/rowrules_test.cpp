@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "platform/errors.h"
 #include "support/folders.h"
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "core/utils.h"
+#include "base/utils.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "fcc/fcc.h"
+#include "fcc/licensestore.h"
 #include "support/folders.h"
 
 using namespace testsupport;
@@ -14,7 +15,7 @@ class FindCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         d.DataModuleCreate();
-        dm = &d;
+        licstore = d.licenseStore();
         AddLicensee("GEN", "WQAB123", "Gable, Ann", "BOISE");
         AddLicensee("GEN", "WQAB1234", "Longer, Lee", "NAMPA");
         AddLicensee("GEN", "WQZZ900", "First, Of Two", "RENO");
@@ -25,7 +26,7 @@ protected:
         d.hen.refresh();
     }
     void TearDown() override {
-        dm = nullptr;
+        licstore = {};
         gmrsmode = savedMode;
     }
 

@@ -10,11 +10,12 @@
 #include <QTimer>
 #include <QRadioButton>
 
-#include "core/choice.h"
+#include "base/choice.h"
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "fcc/fcc.h"
 #include "fcc/fccres.h"
+#include "fcc/licensestore.h"
 #include "platform/qtext.h"
 #include "support/folders.h"
 #include "support/modal.h"
@@ -65,7 +66,7 @@ class LookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         d.DataModuleCreate();
-        dm = &d;
+        licstore = d.licenseStore();
         for (const Licensee& l : Licensees) Add(l);
         d.gen.refresh();
         d.hen.refresh();
@@ -84,7 +85,7 @@ protected:
         myhttp = nullptr;
         resfrm = nullptr;
         choosefrm = nullptr;
-        dm = nullptr;
+        licstore = {};
         gmrsmode = savedMode;
         namesearch = savedName;
     }

@@ -7,12 +7,13 @@
 #include <functional>
 #include <regex>
 
-#include "core/busy.h"
+#include "base/busy.h"
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "fcc/dlpath.h"
 #include "fcc/dlsequencial.h"
 #include "fcc/fccdb.h"
+#include "fcc/licensestore.h"
 #include "fcc/pickstate.h"
 #include "platform/qtext.h"
 #include "platform/zip.h"
@@ -68,6 +69,7 @@ protected:
     void SetUp() override {
         d.DataModuleCreate();
         dm = &d;
+        licstore = d.licenseStore();
         cfg = TCfgRec{};
         cfg.dbdir.set(datadir);
         cfg.expdir.set(datadir + "export/");
@@ -100,6 +102,7 @@ protected:
         dlfrm = nullptr;
         busyfrm = nullptr;
         dm = nullptr;
+        licstore = {};
         statelist.clear();
         weekly = false;
         gmrsmode = savedMode;

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/globals.h"
+#include "base/globals.h"
 
 namespace testsupport {
 

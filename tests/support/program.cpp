@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "base/globals.h"
 #include "core/data.h"
-#include "core/globals.h"
 #include "core/main.h"
 #include "core/netsel.h"
 #include "platform/dataset.h"

@@ -1,4 +1,4 @@
-#include "core/busy.h"
+#include "base/busy.h"
 
 Tbusyfrm* busyfrm = nullptr;
 

@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "base/globals.h"
 
 #include <pwd.h>
 #include <unistd.h>

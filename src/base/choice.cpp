@@ -1,6 +1,6 @@
-#include "core/choice.h"
+#include "base/choice.h"
 
-#include "core/globals.h"
+#include "base/globals.h"
 
 Tchoosefrm* choosefrm = nullptr;
 

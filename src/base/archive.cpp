@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
-#include "core/globals.h"
-#include "core/utils.h"
+#include "base/globals.h"
+#include "base/utils.h"
 #include "platform/errors.h"
 #include "platform/zip.h"
 

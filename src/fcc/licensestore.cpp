@@ -1,0 +1,3 @@
+#include "fcc/licensestore.h"
+
+LicenseStore licstore;
