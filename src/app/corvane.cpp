@@ -1,6 +1,7 @@
 // Program entry: the shared folders, the application object, every window once, then the event loop.
 #include <QApplication>
 
+#include "app/forms.h"
 #include "base/globals.h"
 #include "core/main.h"
 #include "platform/form.h"

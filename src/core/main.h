@@ -159,7 +159,5 @@ extern Tmainfrm* mainfrm;
 // The help file the windows name; it is not part of the system (F1 shows a note instead).
 extern const char* const HelpFile;
 
-// Creates the data module and every window once, in the fixed start-up order, from the command line
-// `args` (without the program name). DestroyForms frees them again in reverse order.
-void CreateForms(const QStringList& args);
-void DestroyForms();
+// The program's command line without its name; "NEW" as the first word resets the data files.
+extern QStringList commandLine;

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <filesystem>
 
+#include "app/forms.h"
 #include "base/busy.h"
 #include "base/choice.h"
 #include "base/globals.h"

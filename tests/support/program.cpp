@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "app/forms.h"
 #include "base/globals.h"
 #include "core/data.h"
 #include "core/main.h"
