@@ -1,9 +1,10 @@
 #include "base/busy.h"
+#include "platform/colours.h"
 
 Tbusyfrm* busyfrm = nullptr;
 
 Tbusyfrm::Tbusyfrm() : plat::Form("System Busy", 460, 200) {
-    plat::SetBackground(this, QColor(255, 255, 0));
+    plat::SetBackground(this, plat::colour::Yellow);
     Label1 = new QLabel(
         "Database import in progress. This may take up to 20 minutes for a full national database import "
         "depending upon your computer speed. State database or weekly databases are much faster. This "

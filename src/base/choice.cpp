@@ -1,6 +1,7 @@
 #include "base/choice.h"
 
 #include "base/globals.h"
+#include "platform/widgets.h"
 
 Tchoosefrm* choosefrm = nullptr;
 
@@ -9,8 +10,7 @@ Tchoosefrm::Tchoosefrm() : plat::Form("Choose", 222, 123) {
     grp->setGeometry(8, 4, 206, 66);
     grp->setItemIndex(0);
 
-    BCButton1 = new plat::StyledButton("OK", plat::Picture::Check, this);
-    BCButton1->setGeometry(61, 80, 100, 33);
+    BCButton1 = plat::NewButton("OK", plat::Picture::Check, {61, 80, 100, 33}, this);
     plat::OnClick(BCButton1, [this] { BCButton1Click(); });
 }
 

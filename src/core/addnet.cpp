@@ -4,6 +4,7 @@
 
 #include "base/utils.h"
 #include "core/data.h"
+#include "platform/widgets.h"
 
 Taddnetfrm* addnetfrm = nullptr;
 
@@ -12,15 +13,9 @@ constexpr int LabelLeft = 24, EditLeft = 170, EditWidth = 600, RowTop = 24, RowH
 constexpr int ScriptTop = RowTop + 4 * RowHeight, ScriptHeight = 330;
 constexpr int ServiceTop = ScriptTop + ScriptHeight + 16, ButtonTop = ServiceTop + 90;
 
-QLabel* AddLabel(QWidget* parent, const char* text, int top) {
-    auto* label = new QLabel(text, parent);
-    label->move(LabelLeft, top + 6);
-    return label;
-}
-
 plat::DBEdit* AddEdit(QWidget* parent, const char* label, const char* column, int row) {
     const int top = RowTop + row * RowHeight;
-    AddLabel(parent, label, top);
+    plat::NewLabel(label, {LabelLeft, top + 6}, parent);
     auto* edit = new plat::DBEdit(&dm->netsrc, column, parent);
     edit->setGeometry(EditLeft, top, EditWidth, 34);
     return edit;
@@ -32,14 +27,12 @@ NetRowForm::NetRowForm(const std::string& caption, int width, int height) : Form
     contxt = AddEdit(this, "Net Control", "controller", 1);
     purtxt = AddEdit(this, "Net Purpose", "purp", 2);
     scedtxt = AddEdit(this, "Schedule", "Sced", 3);
-    AddLabel(this, "Script", ScriptTop);
+    plat::NewLabel("Script", {LabelLeft, ScriptTop + 6}, this);
     scrtxt = new plat::DBMemo(&dm->netsrc, "script", this);
     scrtxt->setGeometry(EditLeft, ScriptTop, EditWidth, ScriptHeight);
 
-    savebtn = new plat::StyledButton("Save", plat::Picture::Disk, this);
-    savebtn->setGeometry(EditLeft + 220, ButtonTop, 160, 36);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    closebtn->setGeometry(EditLeft + 440, ButtonTop, 160, 36);
+    savebtn = plat::NewButton("Save", plat::Picture::Disk, {EditLeft + 220, ButtonTop, 160, 36}, this);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {EditLeft + 440, ButtonTop, 160, 36}, this);
     plat::OnClick(savebtn, [this] { savebtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }
@@ -63,8 +56,7 @@ void NetRowForm::StoreServiceType(int item) { dm->netsservtyp->setAsString(item 
 
 Taddnetfrm::Taddnetfrm() : NetRowForm("Add NET Meetings", 805, 720) {
     servbox = addServiceBox("Service Type");
-    addbtn = new plat::StyledButton("Add Another", plat::Picture::Plus, this);
-    addbtn->setGeometry(EditLeft, ButtonTop, 160, 36);
+    addbtn = plat::NewButton("Add Another", plat::Picture::Plus, {EditLeft, ButtonTop, 160, 36}, this);
     addbtn->setEnabled(false);
     plat::OnClick(addbtn, [this] { addbtnClick(); });
 }

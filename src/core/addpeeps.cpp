@@ -7,6 +7,7 @@
 #include "fcc/fcc.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 using plat::fromQ;
 
@@ -27,16 +28,15 @@ Taddpeepfrm::Taddpeepfrm() : TMemberWindow("Add People", 621, 371) {
     membox = currentflag;
     arrlbox = arrlflag;
 
-    srchbtn = new plat::StyledButton("", plat::Picture::Magnifier, this);
-    srchbtn->setHint("Search the FCC license table");
     const QRect call = calltxt->geometry();
-    srchbtn->setGeometry(call.right() + 10, call.top() - 2, 44, call.height() + 4);
+    srchbtn = plat::NewButton("", plat::Picture::Magnifier,
+                              {call.right() + 10, call.top() - 2, 44, call.height() + 4}, this);
+    srchbtn->setHint("Search the FCC license table");
     srvbox = new plat::RadioGroup("Radio service", {"GMRS", "HAM"}, 2, this);
     srvbox->setGeometry(360, 200, 200, 56);
     srvbox->setItemIndex(0);
 
-    addbtn = new plat::StyledButton("Add Another", plat::Picture::Plus, this);
-    addbtn->setGeometry(savebtn->x() - 175, ButtonTop, 160, 40);
+    addbtn = plat::NewButton("Add Another", plat::Picture::Plus, {savebtn->x() - 175, ButtonTop, 160, 40}, this);
 
     calltxt->installEventFilter(this);
     plat::OnClick(srchbtn, [this] { srchbtnClick(); });

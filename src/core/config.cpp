@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "base/utils.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 using plat::fromQ;
 using plat::toQ;
@@ -30,10 +31,8 @@ Tcfgfrm::Tcfgfrm() : Form("Organization", 885, 585) {
     srvbox = new plat::RadioGroup("", {"GMRS", "HAM"}, 2, this);
     srvbox->setGeometry(EditLeft, RowTop + 10 * RowHeight, 260, 48);
 
-    savebtn = new plat::StyledButton("Save", plat::Picture::Disk, this);
-    savebtn->setGeometry(480, 520, 160, 36);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    closebtn->setGeometry(680, 520, 160, 36);
+    savebtn = plat::NewButton("Save", plat::Picture::Disk, {480, 520, 160, 36}, this);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {680, 520, 160, 36}, this);
     plat::OnClick(savebtn, [this] { savebtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }

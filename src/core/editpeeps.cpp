@@ -4,6 +4,7 @@
 
 #include "core/data.h"
 #include "platform/messages.h"
+#include "platform/widgets.h"
 
 Tedpeepfrm* edpeepfrm = nullptr;
 
@@ -30,10 +31,8 @@ TMemberWindow::TMemberWindow(const std::string& caption, int width, int height) 
     arrlflag = new plat::DBCheckBox(&dm->memsrc, "arrl", "ARRL", this);
     arrlflag->move(EditLeft + 110, flagTop);
 
-    savebtn = new plat::StyledButton("Save", plat::Picture::Disk, this);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    savebtn->setGeometry(width - 340, ButtonTop, 150, 40);
-    closebtn->setGeometry(width - 175, ButtonTop, 150, 40);
+    savebtn = plat::NewButton("Save", plat::Picture::Disk, {width - 340, ButtonTop, 150, 40}, this);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {width - 175, ButtonTop, 150, 40}, this);
     plat::OnClick(savebtn, [this] { savebtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }

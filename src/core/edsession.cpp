@@ -5,6 +5,7 @@
 #include "base/utils.h"
 #include "core/data.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 Tedsesfrm* edsesfrm = nullptr;
 
@@ -29,10 +30,8 @@ Tedsesfrm::Tedsesfrm() : Form("edsesfrm", 967, 215) {
     srvbox = new plat::RadioGroup("Service type", {"GMRS", "HAM"}, 2, this);
     srvbox->setGeometry(500, 82, 220, 64);
 
-    savebtn = new plat::StyledButton("Save", plat::Picture::Disk, this);
-    savebtn->setGeometry(580, 166, 160, 36);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    closebtn->setGeometry(790, 166, 160, 36);
+    savebtn = plat::NewButton("Save", plat::Picture::Disk, {580, 166, 160, 36}, this);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {790, 166, 160, 36}, this);
     plat::OnClick(savebtn, [this] { savebtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }

@@ -7,8 +7,10 @@
 #include "base/globals.h"
 #include "core/data.h"
 #include "core/warning.h"
+#include "platform/colours.h"
 #include "platform/errors.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 namespace fs = std::filesystem;
 using plat::toQ;
@@ -41,9 +43,8 @@ Texportfrm::Texportfrm() : Form("Export Database", 600, 300) {
     dbfiletxt = new QLineEdit(this);
     dbfiletxt->setGeometry(16, 44, 500, 33);
 
-    dirbtn = new plat::StyledButton("", plat::Picture::None, this);
+    dirbtn = plat::NewButton("", plat::Picture::None, {528, 44, 56, 33}, this);
     dirbtn->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
-    dirbtn->setGeometry(528, 44, 56, 33);
     opendir.Title = "Export folder";
 
     Label2 = new QLabel(
@@ -54,12 +55,10 @@ Texportfrm::Texportfrm() : Form("Export Database", 600, 300) {
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setWordWrap(true);
     plat::SetBold(Label2);
-    plat::SetBackground(Label2, Qt::yellow);
+    plat::SetBackground(Label2, plat::colour::Yellow);
 
-    exportbtn = new plat::StyledButton("Export", plat::Picture::Check, this);
-    exportbtn->setGeometry(150, 236, 130, 33);
-    cancelbtn = new plat::StyledButton("Cancel", plat::Picture::Cross, this);
-    cancelbtn->setGeometry(320, 236, 130, 33);
+    exportbtn = plat::NewButton("Export", plat::Picture::Check, {150, 236, 130, 33}, this);
+    cancelbtn = plat::NewButton("Cancel", plat::Picture::Cross, {320, 236, 130, 33}, this);
 
     plat::OnClick(dirbtn, [this] { dirbtnClick(); });
     plat::OnClick(exportbtn, [this] { exportbtnClick(); });

@@ -4,6 +4,7 @@
 #include "core/edsession.h"
 #include "core/reports.h"
 #include "core/warning.h"
+#include "platform/widgets.h"
 
 Thistfrm* histfrm = nullptr;
 
@@ -46,8 +47,7 @@ Thistfrm::Thistfrm() : Form("Net History", 1210, 806) {
                        traffic,
                        {"Member", "member", 100}});
 
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    closebtn->setGeometry(1040, 756, 160, 36);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {1040, 756, 160, 36}, this);
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 
     sesmnu = new QMenu(this);

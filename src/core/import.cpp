@@ -13,9 +13,11 @@
 #include "core/data.h"
 #include "core/exportdb.h"
 #include "core/warning.h"
+#include "platform/colours.h"
 #include "platform/errors.h"
 #include "platform/flagtext.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 namespace fs = std::filesystem;
 using plat::fromQ;
@@ -106,44 +108,36 @@ const std::vector<Timpdb::Phase>& Timpdb::Phases() {
 }
 
 Timpdb::Timpdb() : Form("Import DB", 600, 300) {
-    auto label = [this](const char* text, int x, int y, bool bold) {
-        auto* l = new QLabel(text, this);
-        l->move(x, y);
-        if (bold) plat::SetBold(l);
-        return l;
-    };
-    Label1 = label("DB to import", 16, 16, true);
+    Label1 = plat::NewLabel("DB to import", {16, 16}, this, plat::LabelFont::Bold);
     dbtxt = new QLineEdit(this);
     dbtxt->setGeometry(16, 44, 500, 33);
-    srchbtn = new plat::StyledButton("", plat::Picture::None, this);
+    srchbtn = plat::NewButton("", plat::Picture::None, {528, 44, 56, 33}, this);
     srchbtn->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
-    srchbtn->setGeometry(528, 44, 56, 33);
     dir.Title = "Folder of the database to import";
 
-    Label2 = label("People", 16, 96, true);
-    Label3 = label("Nets", 16, 124, true);
-    Label4 = label("Sessions", 16, 152, true);
-    Label5 = label("Checkins", 16, 180, true);
-    mcnt = label("0", 120, 96, false);
-    ncnt = label("0", 120, 124, false);
-    scnt = label("0", 120, 152, false);
-    ccnt = label("0", 120, 180, false);
-    memlbl = label("Importing from Members table", 220, 96, true);
-    netlbl = label("Importing from Nets table", 220, 124, true);
-    seslbl = label("Importing from Sessions table", 220, 152, true);
-    chklbl = label("Importing from Checkins table", 220, 180, true);
+    Label2 = plat::NewLabel("People", {16, 96}, this, plat::LabelFont::Bold);
+    Label3 = plat::NewLabel("Nets", {16, 124}, this, plat::LabelFont::Bold);
+    Label4 = plat::NewLabel("Sessions", {16, 152}, this, plat::LabelFont::Bold);
+    Label5 = plat::NewLabel("Checkins", {16, 180}, this, plat::LabelFont::Bold);
+    mcnt = plat::NewLabel("0", {120, 96}, this);
+    ncnt = plat::NewLabel("0", {120, 124}, this);
+    scnt = plat::NewLabel("0", {120, 152}, this);
+    ccnt = plat::NewLabel("0", {120, 180}, this);
+    // The progress bands: a fixed width and a plain label's height.
+    memlbl = plat::NewLabel("Importing from Members table", {220, 96, 360, 30}, this, plat::LabelFont::Bold);
+    netlbl = plat::NewLabel("Importing from Nets table", {220, 124, 360, 30}, this, plat::LabelFont::Bold);
+    seslbl = plat::NewLabel("Importing from Sessions table", {220, 152, 360, 30}, this, plat::LabelFont::Bold);
+    chklbl = plat::NewLabel("Importing from Checkins table", {220, 180, 360, 30}, this, plat::LabelFont::Bold);
     for (QLabel* l : {memlbl, netlbl, seslbl, chklbl}) {
         l->setFixedWidth(360);
-        plat::SetBackground(l, Qt::yellow);
+        plat::SetBackground(l, plat::colour::Yellow);
     }
     hideProgress();
 
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, 236, 600, 64);
-    startbtn = new plat::StyledButton("Start Import", plat::Picture::Check, Panel1);
-    startbtn->setGeometry(140, 14, 180, 33);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, Panel1);
-    closebtn->setGeometry(360, 14, 120, 33);
+    startbtn = plat::NewButton("Start Import", plat::Picture::Check, {140, 14, 180, 33}, Panel1);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {360, 14, 120, 33}, Panel1);
 
     plat::OnClick(srchbtn, [this] { srchbtnClick(); });
     plat::OnClick(startbtn, [this] { startbtnClick(); });

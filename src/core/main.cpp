@@ -26,6 +26,7 @@
 #include "core/netsel.h"
 #include "core/warning.h"
 #include "fcc/fcc.h"
+#include "platform/colours.h"
 #include "platform/dbcontrols.h"
 #include "platform/dbgrid.h"
 #include "platform/messages.h"
@@ -33,6 +34,7 @@
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
 #include "platform/styledbutton.h"
+#include "platform/widgets.h"
 
 Tmainfrm* mainfrm = nullptr;
 const char* const HelpFile = "corvanehelp.chm";
@@ -45,29 +47,7 @@ constexpr int ClientWidth = 1470, ClientHeight = 865;
 const QColor WindowColour(186, 181, 160);
 const QColor CheckInsColour(232, 245, 137);
 const QColor PeopleColour(255, 226, 151);
-const QColor Cream(255, 251, 240);
 const QColor FixedCells(180, 169, 135);
-
-// The background of an edit, list or grid.
-void SetBase(QWidget* widget, const QColor& colour) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Base, colour);
-    widget->setPalette(p);
-}
-
-QLabel* BoldLabel(const char* caption, int left, int top, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    plat::SetBold(label);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-plat::StyledButton* Button(const char* caption, plat::Picture picture, const QRect& geometry, QWidget* parent) {
-    auto* button = new plat::StyledButton(caption, picture, parent);
-    button->setGeometry(geometry);
-    return button;
-}
 
 // Titles, row indicator, grid lines, cream cells; the fixed cells in their own colour.
 void SetGridLook(plat::DBGrid* grid) {
@@ -75,7 +55,7 @@ void SetGridLook(plat::DBGrid* grid) {
     grid->setShowIndicator(true);
     grid->setShowGrid(true);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    SetBase(grid, Cream);
+    plat::SetBase(grid, plat::colour::Cream);
     for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
         plat::SetBackground(header, FixedCells);
         QPalette p = header->palette();
@@ -191,10 +171,10 @@ void Tmainfrm::buildMenus() {
 
 void Tmainfrm::buildCheckInsPage() {
     QWidget* page = chktab;
-    Label2 = BoldLabel("Date", 8, 7, page);
-    Label3 = BoldLabel("Time", 216, 7, page);
-    Label4 = BoldLabel("Net Name", 392, 7, page);
-    findbtn = Button("", plat::Picture::Magnifier, {1200, 7, 56, 33}, page);
+    Label2 = plat::NewLabel("Date", {8, 7}, page, plat::LabelFont::Bold);
+    Label3 = plat::NewLabel("Time", {216, 7}, page, plat::LabelFont::Bold);
+    Label4 = plat::NewLabel("Net Name", {392, 7}, page, plat::LabelFont::Bold);
+    findbtn = plat::NewButton("", plat::Picture::Magnifier, {1200, 7, 56, 33}, page);
     findbtn->setHint("Find Net Type");
     QClock1 = new TQClock(page);
     QClock1->setGeometry(1271, 9, 153, 29);
@@ -205,28 +185,28 @@ void Tmainfrm::buildCheckInsPage() {
     QClock1->SetClkFaceColor(Qt::black);
     QClock1->SetSeconds(true);
     QClock1->SetMilitary(false);
-    Label6 = BoldLabel("Net Control", 8, 52, page);
-    newbtn = Button("New Session", plat::Picture::Plus, {608, 50, 192, 33}, page);
+    Label6 = plat::NewLabel("Net Control", {8, 52}, page, plat::LabelFont::Bold);
+    newbtn = plat::NewButton("New Session", plat::Picture::Plus, {608, 50, 192, 33}, page);
     newbtn->setHint("Starts a new Net session. Allows you to select checkins from the known callsigns box.");
-    savebtn = Button("Save Changes", plat::Picture::Disk, {832, 50, 184, 33}, page);
+    savebtn = plat::NewButton("Save Changes", plat::Picture::Disk, {832, 50, 184, 33}, page);
     savebtn->setHint("active ony if you have made changes. Use this button if you change the controller, net "
                      "type, etc to save your changes.");
     savebtn->setEnabled(false);
-    endbtn = Button("End Session", plat::Picture::Stop, {1048, 50, 187, 33}, page);
+    endbtn = plat::NewButton("End Session", plat::Picture::Stop, {1048, 50, 187, 33}, page);
     endbtn->setHint("This ends the net session and disables single click checkins. It ensures that all "
                     "entries are saved.");
     endbtn->setEnabled(false);
 
-    Label9 = BoldLabel("# Checkins :", 8, 92, page);
-    chknum = BoldLabel("0", 128, 92, page);
+    Label9 = plat::NewLabel("# Checkins :", {8, 92}, page, plat::LabelFont::Bold);
+    chknum = plat::NewLabel("0", {128, 92}, page, plat::LabelFont::Bold);
     chknum->resize(180, chknum->height());
-    Label7 = BoldLabel("Type :", 321, 92, page);
-    SID = BoldLabel("Session ID :", 656, 92, page);
-    Label1 = BoldLabel("Known Call Signs", 1240, 80, page);
+    Label7 = plat::NewLabel("Type :", {321, 92}, page, plat::LabelFont::Bold);
+    SID = plat::NewLabel("Session ID :", {656, 92}, page, plat::LabelFont::Bold);
+    Label1 = plat::NewLabel("Known Call Signs", {1240, 80}, page, plat::LabelFont::Bold);
 
     srcbox = new plat::QuickBox("Quick Search", page);
     srcbox->setGeometry(1176, 112, 277, 39);
-    SetBase(srcbox, Cream);
+    plat::SetBase(srcbox, plat::colour::Cream);
     plat::Connect(srcbox, &plat::QuickBox::clicked, this, [this] { srcboxClick(); });
     srcbox->OnKeyPress = [this](int& key) { plat::Guard([&] { srcboxKeyPress(key); }); };
 
@@ -248,12 +228,12 @@ void Tmainfrm::buildCheckInsPage() {
     prnbox->setGeometry(56, 776, 429, 39);
     prnbox->setEditable(true);
     prnbox->setInsertPolicy(QComboBox::NoInsert);
-    SetBase(prnbox, Cream);
+    plat::SetBase(prnbox, plat::colour::Cream);
     plat::Connect(prnbox, &QComboBox::editTextChanged, this, [this] { prnboxChange(); });
 
-    printbtn = Button("Print Session", plat::Picture::Printer, {677, 776, 195, 33}, page);
-    fccbtn = Button("FCC Search", plat::Picture::Magnifier, {946, 776, 182, 33}, page);
-    closebtn = Button("Close", plat::Picture::Cross, {1288, 776, 123, 33}, page);
+    printbtn = plat::NewButton("Print Session", plat::Picture::Printer, {677, 776, 195, 33}, page);
+    fccbtn = plat::NewButton("FCC Search", plat::Picture::Magnifier, {946, 776, 182, 33}, page);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {1288, 776, 123, 33}, page);
 
     plat::OnClick(findbtn, [this] { findbtnClick(); });
     plat::OnClick(newbtn, [this] { newbtnClick(); });
@@ -265,7 +245,7 @@ void Tmainfrm::buildCheckInsPage() {
 }
 
 void Tmainfrm::buildPeoplePage() {
-    backbtn = Button("Back", plat::Picture::Arrow, {664, 784, 131, 33}, peeptab);
+    backbtn = plat::NewButton("Back", plat::Picture::Arrow, {664, 784, 131, 33}, peeptab);
     plat::OnClick(backbtn, [this] { backbtnClick(); });
 }
 
@@ -274,7 +254,7 @@ void Tmainfrm::CreateDataControls() {
     auto edit = [this, sessrc](const char* column, const QRect& geometry) {
         auto* e = new plat::DBEdit(sessrc, column, chktab);
         e->setGeometry(geometry);
-        SetBase(e, Cream);
+        plat::SetBase(e, plat::colour::Cream);
         e->show();
         return e;
     };

@@ -5,6 +5,7 @@
 #include "core/ednet.h"
 #include "core/warning.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 Tnetfrm* netfrm = nullptr;
 
@@ -19,8 +20,7 @@ Tnetfrm::Tnetfrm() : Form("Net Maintenance", 1357, 696) {
         {&addbtn, "Add a Net Meeting"}, {&editbtn, "Edit a Net"}, {&delbtn, "Delete a Net"}, {&closebtn, "Close"}};
     int left = 40;
     for (const auto& [button, caption] : buttons) {
-        *button = new plat::StyledButton(caption, plat::Picture::None, this);
-        (*button)->setGeometry(left, 636, 240, 36);
+        *button = plat::NewButton(caption, plat::Picture::None, {left, 636, 240, 36}, this);
         left += 330;
     }
     addbtn->setPicture(plat::Picture::Plus);

@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "core/data.h"
+#include "platform/widgets.h"
 
 std::string selnetname;
 std::string selcontroller;
@@ -13,10 +14,8 @@ Tnetselfrm::Tnetselfrm() : Form("Net Selector", 970, 713) {
     DBGrid1->setReadOnly(true);
     DBGrid1->setColumns({{"Name", "name", 450}, {"Schedule", "Sced", 450}});
 
-    selbtn = new plat::StyledButton("Select", plat::Picture::Check, this);
-    selbtn->setGeometry(560, 656, 160, 36);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    closebtn->setGeometry(760, 656, 160, 36);
+    selbtn = plat::NewButton("Select", plat::Picture::Check, {560, 656, 160, 36}, this);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {760, 656, 160, 36}, this);
     plat::OnClick(selbtn, [this] { selbtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }

@@ -11,6 +11,7 @@
 #include "fcc/fcc.h"
 #include "platform/keys.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 Tquickfrm* quickfrm = nullptr;
 
@@ -54,10 +55,8 @@ Tquickfrm::Tquickfrm() : Form("Quick Add Users", 1050, 422) {
 
     Label1 = new QLabel("TAB key to move to next cell. ENTER to add a new line.", this);
     Label1->move(20, 362);
-    addbtn = new plat::StyledButton("Add All", plat::Picture::Check, this);
-    addbtn->setGeometry(700, 352, 160, 40);
-    Closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    Closebtn->setGeometry(875, 352, 160, 40);
+    addbtn = plat::NewButton("Add All", plat::Picture::Check, {700, 352, 160, 40}, this);
+    Closebtn = plat::NewButton("Close", plat::Picture::Cross, {875, 352, 160, 40}, this);
 
     addgrid->installEventFilter(this);
     plat::Connect(addgrid->horizontalHeader(), &QHeaderView::sectionClicked, this,

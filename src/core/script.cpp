@@ -1,6 +1,7 @@
 #include "core/script.h"
 
 #include "core/data.h"
+#include "platform/widgets.h"
 
 Tscriptfrm* scriptfrm = nullptr;
 
@@ -12,8 +13,7 @@ Tscriptfrm::Tscriptfrm() : Form("Net Script viewer", 1288, 879) {
     // for some later, unrelated operation to store.
     DBMemo1->setReadOnly(true);
 
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    closebtn->setGeometry(582, 824, 124, 36);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {582, 824, 124, 36}, this);
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }
 

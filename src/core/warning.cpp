@@ -1,4 +1,6 @@
 #include "core/warning.h"
+#include "platform/colours.h"
+#include "platform/widgets.h"
 
 std::uint8_t warnanswer = 0;
 Twarnfrm* warnfrm = nullptr;
@@ -12,7 +14,7 @@ Twarnfrm::Twarnfrm() : plat::Form("Warning", 593, 240) {
     attlbl->setGeometry(0, 0, 593, 34);
     attlbl->setAlignment(Qt::AlignCenter);
     plat::SetBackground(attlbl, QColor(0, 0, 255));
-    plat::SetTextColour(attlbl, QColor(255, 255, 0));
+    plat::SetTextColour(attlbl, plat::colour::Yellow);
     plat::SetBold(attlbl, 22);
 
     msglbl = new QLabel(this);
@@ -22,12 +24,10 @@ Twarnfrm::Twarnfrm() : plat::Form("Warning", 593, 240) {
     plat::SetTextColour(msglbl, Qt::white);
     plat::SetBold(msglbl, 18);
 
-    okbtn = new plat::StyledButton("OK", plat::Picture::Check, this);
-    okbtn->setGeometry(246, 196, 100, 33);
+    okbtn = plat::NewButton("OK", plat::Picture::Check, {246, 196, 100, 33}, this);
     plat::OnClick(okbtn, [this] { okbtnClick(); });
 
-    cancelbtn = new plat::StyledButton("Cancel", plat::Picture::Cross, this);
-    cancelbtn->setGeometry(463, 196, 110, 33);
+    cancelbtn = plat::NewButton("Cancel", plat::Picture::Cross, {463, 196, 110, 33}, this);
     plat::OnClick(cancelbtn, [this] { cancelbtnClick(); });
 }
 

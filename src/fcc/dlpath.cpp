@@ -3,7 +3,9 @@
 #include <QStyle>
 
 #include "base/globals.h"
+#include "platform/colours.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 using plat::fromQ;
 using plat::toQ;
@@ -29,11 +31,10 @@ Tpathfrm::Tpathfrm() : Form("DB download path", 600, 230) {
     Label2->setGeometry(24, 94, 400, 110);
     Label2->setWordWrap(true);
     Label2->setMargin(8);
-    plat::SetBackground(Label2, QColor(255, 255, 0));
+    plat::SetBackground(Label2, plat::colour::Yellow);
     plat::SetTextColour(Label2, Qt::black);
 
-    okbtn = new plat::StyledButton("OK", plat::Picture::Check, this);
-    okbtn->setGeometry(456, 160, 120, 40);
+    okbtn = plat::NewButton("OK", plat::Picture::Check, {456, 160, 120, 40}, this);
     plat::OnClick(pathbtn, [this] { pathbtnClick(); });
     plat::OnClick(okbtn, [this] { okbtnClick(); });
 }

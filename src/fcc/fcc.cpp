@@ -12,9 +12,11 @@
 #include "base/utils.h"
 #include "fcc/fccres.h"
 #include "fcc/licensestore.h"
+#include "platform/colours.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 using plat::fromQ;
 using plat::toQ;
@@ -22,9 +24,6 @@ using plat::toQ;
 Tmyhttp* myhttp = nullptr;
 
 namespace {
-
-const QColor Cream(255, 251, 240);
-const QColor Yellow(255, 255, 0);
 
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -49,27 +48,17 @@ std::string NameSearchSql(const std::string& name) {
            "*'";
 }
 
-QLabel* NewLabel(const char* caption, const QRect& geometry, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(geometry);
-    return label;
-}
-
 }  // namespace
 
 Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
-    Label1 = NewLabel("CallSign", {20, 22, 80, 24}, this);
+    Label1 = plat::NewLabel("CallSign", {20, 22, 80, 24}, this);
     calltxt = new QLineEdit(this);
     calltxt->setGeometry(100, 18, 300, 33);
-    QPalette p = calltxt->palette();
-    p.setColor(QPalette::Base, Cream);
-    calltxt->setPalette(p);
-    getbtn = new plat::StyledButton("Search", plat::Picture::Magnifier, this);
-    getbtn->setGeometry(420, 14, 140, 40);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    closebtn->setGeometry(580, 14, 140, 40);
-    Label11 = NewLabel("You may enter any callsign or a name in the format: Last, First", {20, 64, 700, 26}, this);
-    plat::SetBackground(Label11, Yellow);
+    plat::SetBase(calltxt, plat::colour::Cream);
+    getbtn = plat::NewButton("Search", plat::Picture::Magnifier, {420, 14, 140, 40}, this);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {580, 14, 140, 40}, this);
+    Label11 = plat::NewLabel("You may enter any callsign or a name in the format: Last, First", {20, 64, 700, 26}, this);
+    plat::SetBackground(Label11, plat::colour::Yellow);
 
     GroupBox1 = new QGroupBox("Details", this);
     GroupBox1->setGeometry(20, 104, 860, 476);
@@ -82,9 +71,8 @@ Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
     };
     int top = 30;
     for (const auto& [caption, value] : rows) {
-        NewLabel(caption, {20, top, 100, 26}, GroupBox1)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        *value = NewLabel("", {130, top, 470, 26}, GroupBox1);
-        plat::SetBold(*value);
+        plat::NewLabel(caption, {20, top, 100, 26}, GroupBox1)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        *value = plat::NewLabel("", {130, top, 470, 26}, GroupBox1, plat::LabelFont::Bold);
         top += 38;
     }
 

@@ -17,9 +17,11 @@
 #include "fcc/fcc.h"
 #include "fcc/licensestore.h"
 #include "fcc/pickstate.h"
+#include "platform/colours.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 namespace fs = std::filesystem;
 
@@ -232,13 +234,6 @@ std::string SecondsText(std::chrono::steady_clock::duration elapsed) {
     return std::to_string(ms / 1000) + "." + (hundredths < 10 ? "0" : "") + std::to_string(hundredths);
 }
 
-QCheckBox* AddCheckBox(QWidget* parent, const char* caption, bool checked, int top) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setGeometry(24, top, 300, 28);
-    box->setChecked(checked);
-    return box;
-}
-
 }  // namespace
 
 Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
@@ -250,8 +245,8 @@ Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
     areagrp = new plat::RadioGroup("Area", {"National", "State"}, 1, this);
     areagrp->setGeometry(24, 188, 300, 84);
     areagrp->setItemIndex(1);
-    skip = AddCheckBox(this, "Skip download", false, 286);
-    del = AddCheckBox(this, "Delete files after import", true, 318);
+    skip = plat::NewCheckBox("Skip download", false, {24, 286, 300, 28}, this);
+    del = plat::NewCheckBox("Delete files after import", true, {24, 318, 300, 28}, this);
 
     Label2 = new QLabel("Records", this);
     Label2->setGeometry(370, 24, 100, 28);
@@ -267,13 +262,11 @@ Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
     Label1->setWordWrap(true);
     Label1->setMargin(8);
     Label1->setAutoFillBackground(true);
-    plat::SetBackground(Label1, QColor(255, 255, 0));
+    plat::SetBackground(Label1, plat::colour::Yellow);
     plat::SetTextColour(Label1, Qt::black);
 
-    dlbtn = new plat::StyledButton("Download and update", plat::Picture::Arrow, this);
-    dlbtn->setGeometry(24, 440, 260, 44);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Cross, this);
-    closebtn->setGeometry(Width - 184, 440, 160, 44);
+    dlbtn = plat::NewButton("Download and update", plat::Picture::Arrow, {24, 440, 260, 44}, this);
+    closebtn = plat::NewButton("Close", plat::Picture::Cross, {Width - 184, 440, 160, 44}, this);
     plat::OnClick(dlbtn, [this] { dlbtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }

@@ -13,8 +13,10 @@
 #include "base/utils.h"
 #include "fcc/fcc.h"
 #include "fcc/licensestore.h"
+#include "platform/colours.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 Tresfrm* resfrm = nullptr;
 
@@ -125,11 +127,10 @@ Tresfrm::Tresfrm() : Form("Multi Result", 700, 500) {
 
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, 412, 700, 88);
-    closebtn = new plat::StyledButton("Close", plat::Picture::Check, Panel1);
-    closebtn->setGeometry(16, 22, 120, 40);
+    closebtn = plat::NewButton("Close", plat::Picture::Check, {16, 22, 120, 40}, Panel1);
     Label1 = new QLabel("Click any entry then click the Close button to display detail.", Panel1);
     Label1->setGeometry(150, 10, 380, 26);
-    plat::SetBackground(Label1, QColor(255, 255, 0));
+    plat::SetBackground(Label1, plat::colour::Yellow);
     recnum = new QLabel(Panel1);
     recnum->setGeometry(150, 48, 380, 26);
 

@@ -4,8 +4,10 @@
 
 #include "base/globals.h"
 #include "base/utils.h"
+#include "platform/colours.h"
 #include "platform/keys.h"
 #include "platform/qtext.h"
+#include "platform/widgets.h"
 
 Tstatefrm* statefrm = nullptr;
 
@@ -21,7 +23,7 @@ Tstatefrm::Tstatefrm() : Form("State choices", 400, 420) {
     Label5->setGeometry(16, 12, 368, 124);
     Label5->setWordWrap(true);
     Label5->setMargin(8);
-    plat::SetBackground(Label5, QColor(255, 255, 0));
+    plat::SetBackground(Label5, plat::colour::Yellow);
     plat::SetTextColour(Label5, Qt::black);
 
     QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4};
@@ -35,10 +37,8 @@ Tstatefrm::Tstatefrm() : Form("State choices", 400, 420) {
         (*edits[i])->installEventFilter(this);
     }
 
-    okbtn = new plat::StyledButton("OK", plat::Picture::Check, this);
-    okbtn->setGeometry(60, 340, 120, 40);
-    cancelbtn = new plat::StyledButton("Cancel", plat::Picture::Cross, this);
-    cancelbtn->setGeometry(220, 340, 120, 40);
+    okbtn = plat::NewButton("OK", plat::Picture::Check, {60, 340, 120, 40}, this);
+    cancelbtn = plat::NewButton("Cancel", plat::Picture::Cross, {220, 340, 120, 40}, this);
     for (QWidget* button : {static_cast<QWidget*>(okbtn), static_cast<QWidget*>(cancelbtn)})
         button->installEventFilter(this);
     plat::OnClick(okbtn, [this] { okbtnClick(); });

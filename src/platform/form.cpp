@@ -158,6 +158,12 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(p);
 }
 
+void SetBase(QWidget* widget, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Base, colour);
+    widget->setPalette(p);
+}
+
 void SetBold(QWidget* widget, int pixelHeight) {
     QFont f = widget->font();
     f.setBold(true);

@@ -128,6 +128,8 @@ QMetaObject::Connection OnClick(QAbstractButton* button, Handler handler) {
 // Colours of a widget: its background (filled) and its text.
 void SetBackground(QWidget* widget, const QColor& colour);
 void SetTextColour(QWidget* widget, const QColor& colour);
+// The face colour of an edit, list or grid.
+void SetBase(QWidget* widget, const QColor& colour);
 // Makes a widget's font bold, optionally with a pixel height.
 void SetBold(QWidget* widget, int pixelHeight = 0);
 

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QStyleOptionButton>
 
+#include "platform/colours.h"
 #include "platform/qtext.h"
 
 namespace plat {
@@ -12,7 +13,6 @@ namespace plat {
 namespace {
 
 const QColor Navy(0, 0, 128);
-const QColor Yellow(255, 255, 0);
 const QColor SkyBlue(135, 206, 235);
 constexpr int PictureSize = 16;
 constexpr int Gap = 6;
@@ -59,11 +59,11 @@ void drawPicture(QPainter& p, Picture picture, const QRectF& r) {
         case Picture::Magnifier:
             pen(Qt::white, 2);
             p.drawEllipse(QRectF(x + w * .1, y + h * .1, w * .55, h * .55));
-            pen(Yellow, 3);
+            pen(colour::Yellow, 3);
             p.drawLine(QPointF(x + w * .6, y + h * .6), QPointF(x + w * .9, y + h * .9));
             break;
         case Picture::Arrow:
-            pen(Yellow, 2.5);
+            pen(colour::Yellow, 2.5);
             p.drawLine(QPointF(x + w * .1, y + h * .5), QPointF(x + w * .9, y + h * .5));
             p.drawPolyline(QPolygonF{{x + w * .45, y + h * .15}, {x + w * .1, y + h * .5}, {x + w * .45, y + h * .85}});
             break;
@@ -125,7 +125,7 @@ void StyledButton::paintEvent(QPaintEvent*) {
     const bool hovered = underMouse();
     const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
 
-    p.setPen(QPen(Yellow, 2));
+    p.setPen(QPen(colour::Yellow, 2));
     p.setBrush(faceBrush(outer, isEnabled(), hovered, pressed));
     p.drawRoundedRect(outer, Radius, Radius);
     p.setPen(QPen(SkyBlue, 1));
