@@ -155,7 +155,8 @@ void TPrinter::SetLandscape(bool landscape) {
 void TPrinter::BeginDoc() {
     if (Printing()) throw Error("The printer is already printing a document");
     auto p = std::make_unique<QPainter>();
-    if (!p->begin(&device()))
+    const bool testRefuses = testMode_ && (testCannotStart_ || testPdfPath_.empty());
+    if (testRefuses || !p->begin(&device()))
         throw Error("The printer \"" + currentName() + "\" could not start a document");
     painter_ = std::move(p);
     page_ = 1;
@@ -191,13 +192,14 @@ void TPrinter::makePrinter() {
     canvas_.Pen = {};
     canvas_.Brush = {};
     if (testMode_) {
+        // An empty file name would turn the printer back into the machine's default printer.
         printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(toQ(testPdfPath_));
+        if (!testPdfPath_.empty()) printer_->setOutputFileName(toQ(testPdfPath_));
         printer_->setResolution(kTestResolution);
         printer_->setPageSize(QPageSize(QPageSize::Letter));
         printer_->setFullPage(true);
     } else if (index_ >= 0) {
-        printer_->setPrinterName(toQ(Printers()[index_]));
+        printer_->setPrinterName(toQ(Printers()[static_cast<std::size_t>(index_)]));
     }
 }
 
@@ -206,10 +208,19 @@ void TPrinter::UseTestPrinters(const std::vector<std::string>& names, const std:
     testNames_ = names;
     testPdfPath_ = pdfPath;
     testStopped_ = false;
+    testCannotStart_ = false;
     recording_ = false;
     records_.clear();
     index_ = names.empty() ? -1 : 0;
     makePrinter();
+}
+
+void TPrinter::SetTestPaper(TestPaper paper, double edgeInches) {
+    QPrinter& p = device();
+    p.setPageSize(QPageSize(paper == TestPaper::A4 ? QPageSize::A4 : QPageSize::Letter));
+    p.setFullPage(edgeInches <= 0);
+    const QMarginsF edge(edgeInches, edgeInches, edgeInches, edgeInches);
+    p.setPageMargins(edgeInches > 0 ? edge : QMarginsF(), QPageLayout::Inch);
 }
 
 void TPrinter::UseSystemPrinters() {

@@ -164,14 +164,13 @@ TEST_F(Reports, NoticesInsteadOfAPrinterJob) {
 
 // A printer that fails to start the document is reported, and the next print works.
 TEST_F(Reports, PrinterErrorIsReportedAndLeavesNoJobOpen) {
-    plat::Printer().UseTestPrinters({"Alpha"}, "");
-    plat::Printer().SetPrinterIndex(0);
+    plat::Printer().SetTestCannotStart(true);
     mainfrm->printbtn->click();
     EXPECT_EQ(sink.errors.size(), 1u);
-    plat::Printer().UseTestPrinters({"Alpha"}, (folders.root.path() / "again.pdf").string());
-    plat::Printer().SetPrinterIndex(0);
+    plat::Printer().SetTestCannotStart(false);
     plat::Printer().StartRecording();
     mainfrm->printbtn->click();
     EXPECT_EQ(Texts().size(), 2u + 3 * 4 - 1 + 1);  // the empty member flag draws nothing
     EXPECT_EQ(sink.errors.size(), 1u);
 }
+
