@@ -242,9 +242,7 @@ void TPrintObject::PrintAt(float X, float Y, const std::string& Text) {
     if (Indent > 0) x += InchToDotsX(Indent);
     std::int64_t y = 0;
     if (static_cast<double>(Y) > -0.01) {
-        y = InchToDotsY(Y);
-        if (y < MinTop) y += MinTop;
-        if (y > PageHeightDots) y = PageHeightDots - MinBottom;
+        y = PlacedY(Y);
         CurrentY = Y;
     } else if (Y == -1) {
         if (AutoPaging && CurrentY + LineInches() > BodyBottom) NextPage();
@@ -254,6 +252,25 @@ void TPrintObject::PrintAt(float X, float Y, const std::string& Text) {
         y = InchToDotsY(CurrentY);
     }
     Canvas().TextOut(Saturate(x), Saturate(y), Text);
+}
+
+std::int64_t TPrintObject::PlacedY(float Y) const {
+    std::int64_t y = InchToDotsY(Y);
+    // A position inside the minimum margin counts from the margin; one below the page is pulled up.
+    if (y < MinTop) y += MinTop;
+    if (y > PageHeightDots) y = PageHeightDots - MinBottom;
+    return y;
+}
+
+float TPrintObject::PageNoTop() const {
+    if (static_cast<double>(PageNoY) <= -0.01) return PageHeightInches;
+    return DotsToInchY(Saturate(PlacedY(PageNoY)));
+}
+
+float TPrintObject::LastLineAbovePageNo() const {
+    // The gap keeps rounding to dots from letting the two touch.
+    constexpr float gapInches = 1.0f / 16;
+    return PageNoTop() - LineInches() - gapInches;
 }
 
 void TPrintObject::PrintUnindented(std::int64_t X, float Y, const std::string& Text) {
