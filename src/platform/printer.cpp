@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <algorithm>
 
 #include "platform/errors.h"
@@ -135,6 +137,10 @@ bool TPrinter::CanPrint() const {
 bool TPrinter::SetupDialog() {
     if (Printing()) throw Error("The printer cannot be set up while a document is printing");
     QPrintDialog dialog(&device(), QApplication::activeWindow());
+    // The dialog only chooses and sets up the printer: nothing prints when it closes.
+    dialog.setWindowTitle("Printer Setup");
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // The operator may have picked another printer in the dialog.
     if (accepted && !testMode_) {

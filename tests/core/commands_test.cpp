@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -207,7 +209,17 @@ TEST_F(Commands, ChosenPrinterIsSelectedAndSaved) {
 TEST_F(Commands, PrinterSetupChangesNeitherTheBoxNorTheConfiguration) {
     mainfrm->prnbox->setCurrentIndex(1);
     const std::string saved = ReadFile(folders.data() + "net.cfg");
-    WhenModal([](QWidget* w) { w->close(); });
+    // It reads as printer set-up: its title says so and its button confirms rather than prints.
+    WhenModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Printer Setup");
+        const auto* buttons = w->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        ASSERT_NE(buttons->button(QDialogButtonBox::Ok), nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "OK");
+        for (const QAbstractButton* b : buttons->buttons())
+            EXPECT_NE(b->text().remove('&'), "Print");
+        w->close();
+    });
     mainfrm->prnmnu->trigger();
     EXPECT_TRUE(ModalActionsDone());
     EXPECT_EQ(mainfrm->prnbox->currentText(), "Beta");
