@@ -123,7 +123,7 @@ TEST_F(Commands, ModalCommandsWaitForTheirWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m.controltxt->setFocus();
-        m.srcbox->lineEdit()->deselect();
+        LeaveQuickSearchText("wq");
         bool seen = false;
         WhenModal([&](QWidget* w) {
             seen = w == c.window;
@@ -144,6 +144,7 @@ TEST_F(Commands, ModalCommandsWaitForTheirWindow) {
 TEST_F(Commands, FindOpensNoHistoryWhileASessionRuns) {
     NewSession("Tuesday Net");
     mainfrm->controltxt->setFocus();
+    LeaveQuickSearchText("wq");
     FailOnModal();
     mainfrm->findbtn->click();
     QApplication::processEvents();
@@ -271,8 +272,11 @@ TEST_F(Commands, CleanupCompactsTheLicenseDatabase) {
     const std::string fcc = folders.data() + "fcc.db";
     const auto before = std::filesystem::file_size(fcc);
     for (QWidget* page : {mainfrm->peeptab, mainfrm->chktab}) {
+        SCOPED_TRACE(page == mainfrm->chktab ? "Check Ins" : "People");
         mainfrm->pages->setCurrentWidget(page);
         mainfrm->membergrid->setFocus();
+        QApplication::processEvents();
+        LeaveQuickSearchText("wq");
         FailOnModal();
         mainfrm->cleanmnu->trigger();
         QApplication::processEvents();
@@ -313,7 +317,7 @@ TEST_F(Commands, DeleteMemberAsksForTheCurrentOne) {
 TEST_F(Commands, EnterInTheMemberGridStoresTheRowBeingEdited) {
     Tmainfrm& m = *mainfrm;
     m.pages->setCurrentWidget(m.peeptab);
-    m.srcbox->lineEdit()->deselect();
+    LeaveQuickSearchText("wq");
     m.membergrid->setFocus();
     int key = 13;
     m.membergridKeyPress(key);  // nothing changed: nothing stored
@@ -338,6 +342,7 @@ TEST_F(Commands, PagesAndBackReturnToTheQuickSearchBox) {
     Tmainfrm& m = *mainfrm;
     m.pages->setCurrentWidget(m.peeptab);
     m.membergrid->setFocus();
+    LeaveQuickSearchText("wq");
     EXPECT_EQ(m.focusWidget(), m.membergrid);
     m.backbtn->click();
     EXPECT_EQ(m.pages->currentWidget(), m.chktab);
