@@ -99,7 +99,7 @@ void TPrinter::SetPrinterIndex(int index) {
         throw Error("Printer index " + std::to_string(index) + " out of range (" +
                     std::to_string(names.size()) + " printers)");
     index_ = index;
-    if (!testMode_ && printer_) printer_->setPrinterName(toQ(names[index]));
+    if (!testMode_ && printer_) printer_->setPrinterName(toQ(names[static_cast<std::size_t>(index)]));
 }
 
 void TPrinter::SelectByName(const std::string& name) {
@@ -110,7 +110,7 @@ void TPrinter::SelectByName(const std::string& name) {
 
 std::string TPrinter::currentName() const {
     const std::vector<std::string> names = Printers();
-    return index_ >= 0 && index_ < static_cast<int>(names.size()) ? names[index_] : std::string();
+    return index_ >= 0 && index_ < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index_)] : std::string();
 }
 
 QPrinter& TPrinter::device() const {

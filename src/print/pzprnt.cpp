@@ -102,9 +102,9 @@ std::string FormatPageNo(const std::string& format, std::int32_t n) {
         std::snprintf(buf, sizeof buf, type == 'x' ? "%X" : "%u", type == 'd' && n < 0 ? 0u - u : u);
         std::string digits = buf;
         if (precision > static_cast<int>(digits.size()))
-            digits.insert(0, precision - digits.size(), '0');
+            digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
         if (type == 'd' && n < 0) digits.insert(0, 1, '-');
-        const std::string pad(std::max(width - static_cast<int>(digits.size()), 0), ' ');
+        const std::string pad(static_cast<std::size_t>(std::max(width - static_cast<int>(digits.size()), 0)), ' ');
         out += left ? digits + pad : pad + digits;
     }
     return out;
@@ -303,7 +303,7 @@ void TPrintObject::SetFooterLine(std::int32_t Line, float YPos, const std::strin
                                  std::uint16_t Alignment, const std::string& FontName, std::uint16_t Size,
                                  plat::TFontStyles Style) {
     if (Line < 1 || Line > static_cast<std::int32_t>(FooterLines.size())) return;
-    TPrintLine& line = FooterLines[Line - 1];
+    TPrintLine& line = FooterLines[static_cast<std::size_t>(Line - 1)];
     line.Text = Bounded(Text, kLineTextMax);
     line.YPos = YPos;
     line.Alignment = Alignment;

@@ -384,14 +384,15 @@ TEST_F(PrintTest, FooterLinesOnEveryPageAndTheFontKeptAroundThem) {
     }
     ASSERT_EQ(centred.size(), 2u);
     ASSERT_EQ(left.size(), 2u);
-    for (int page : {1, 2}) {
-        EXPECT_EQ(centred[page - 1].page, page);
-        EXPECT_EQ(centred[page - 1].y, 5700);
-        EXPECT_EQ(centred[page - 1].x, 2550 - Width("Centred footer", "Arial", 10, 0) / 2);
-        EXPECT_EQ(centred[page - 1].font.Size, 10);
-        EXPECT_EQ(left[page - 1].x, 600);
-        EXPECT_EQ(left[page - 1].y, 5850);
-        EXPECT_EQ(left[page - 1].font.Style, plat::fsItalic);
+    for (std::size_t i : {0u, 1u}) {
+        const int page = static_cast<int>(i) + 1;
+        EXPECT_EQ(centred[i].page, page);
+        EXPECT_EQ(centred[i].y, 5700);
+        EXPECT_EQ(centred[i].x, 2550 - Width("Centred footer", "Arial", 10, 0) / 2);
+        EXPECT_EQ(centred[i].font.Size, 10);
+        EXPECT_EQ(left[i].x, 600);
+        EXPECT_EQ(left[i].y, 5850);
+        EXPECT_EQ(left[i].font.Style, plat::fsItalic);
     }
 }
 
