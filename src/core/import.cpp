@@ -211,18 +211,24 @@ void Timpdb::startbtnClick() {
 }
 
 // Answers whether the folder holds the database to import, unpacking the archive when there is one.
-// An archive that fails to unpack is reported: an older database beside it is not what was sent.
+// With an archive only its own database is imported: one left by an earlier import is removed
+// first, and an archive without one is refused and kept.
 bool Timpdb::unpack(const std::string& folder) {
     std::error_code ec;
-    if (fs::exists(folder + ExportZipName, ec)) {
-        try {
-            UnzipAll(folder, ExportZipName, true);
-        } catch (const plat::Error& e) {
-            throw plat::Error("Cannot unpack " + folder + ExportZipName + ": " + e.what() +
-                              ". Nothing was imported.");
-        }
+    const std::string zip = folder + ExportZipName, db = folder + ExportDbName;
+    if (!fs::exists(zip, ec)) return fs::is_regular_file(db, ec);
+    fs::remove(db, ec);
+    if (ec) throw plat::Error("Cannot remove the earlier " + db + ": " + ec.message() + ". Nothing was imported.");
+    try {
+        UnzipAll(folder, ExportZipName, false);
+    } catch (const plat::Error& e) {
+        throw plat::Error("Cannot unpack " + zip + ": " + e.what() + ". Nothing was imported.");
     }
-    return fs::is_regular_file(folder + ExportDbName, ec);
+    if (!fs::is_regular_file(db, ec))
+        throw plat::Error(zip + " holds no " + ExportDbName + " at its top level. Nothing was imported; the archive "
+                          "is kept.");
+    fs::remove(zip, ec);
+    return true;
 }
 
 // Connects and reads every table of the archive once before anything is written, so that a file

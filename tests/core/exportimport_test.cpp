@@ -18,6 +18,7 @@
 #include "core/main.h"
 #include "core/warning.h"
 #include "platform/folderdialog.h"
+#include "platform/zip.h"
 #include "platform/qtext.h"
 #include "support/folders.h"
 #include "support/modal.h"
@@ -377,6 +378,50 @@ TEST_F(ExportImport, BadInputIsReportedAndLeavesTheLogUntouched) {
         EXPECT_FALSE(impdb->impdb.connected());
         EXPECT_TRUE(ReadFile(log()) == logBytes);
         EXPECT_EQ(dm->members.recordCount(), 2);
+    }
+}
+
+// A database left beside the archive by an earlier import is never what a new archive is taken for.
+TEST_F(ExportImport, OnlyTheDatabaseOfTheArchiveIsImported) {
+    Store("INSERT INTO members (callsign, Name, handle) VALUES ('W1AAA', 'Ann Able', 'LocalEdit');");
+    const fs::path folder = folders.root.path() / "incoming";
+    const fs::path sent = folders.root.path() / "sent";
+    const fs::path newer = MakeExportDb(sent, "INSERT INTO members (callsign, Name, handle) VALUES "
+                                              "('W1AAA', 'Ann Able', 'Newest');");
+    const std::string emptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& zip)> pack;
+        std::string handle, error;  // error empty: imported
+    };
+    const Case cases[] = {
+        {"database under a folder", [&](const fs::path& zip) { plat::WriteZip(zip, {{newer, "backup/CVexport.db"}}); },
+         "LocalEdit", "holds no CVexport.db"},
+        {"empty archive", [&](const fs::path& zip) { WriteFile(zip, emptyZip); }, "LocalEdit", "holds no CVexport.db"},
+        {"database at the top", [&](const fs::path& zip) { plat::WriteZip(zip, {{newer, "CVexport.db"}}); }, "Newest",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        MakeExportDb(folder, "INSERT INTO members (callsign, Name, handle) VALUES ('W1AAA', 'Ann Able', 'Annie');");
+        c.pack(folder / "CVexport.zip");
+        const std::string zipBytes = ReadFile(folder / "CVexport.zip");
+        sink.clear();
+        OpenImport();
+        impdb->dbtxt->setText(plat::toQ(folder.string() + "/"));
+        QTest::mouseClick(impdb->startbtn, Qt::LeftButton);
+        EXPECT_EQ(Rows(log(), "SELECT handle FROM members"), std::vector<std::string>{c.handle});
+        if (c.error.empty()) {
+            EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+            EXPECT_FALSE(fs::exists(folder / "CVexport.zip"));
+        } else {
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_NE(sink.errors[0].find(c.error), std::string::npos) << sink.errors[0];
+            EXPECT_NE(sink.errors[0].find("Nothing was imported"), std::string::npos) << sink.errors[0];
+            EXPECT_EQ(ReadFile(folder / "CVexport.zip"), zipBytes);
+            EXPECT_FALSE(fs::exists(folder / "CVexport.db"));
+        }
     }
 }
 
