@@ -62,6 +62,12 @@ void CopyValue(Copy copy, plat::Field& to, const plat::Field& from) {
     time ? to.setAsDateTime(*time) : to.clear();
 }
 
+// The room a label needs to show `text` whole in its font.
+QSize TextSize(const QLabel* l, const char* text) {
+    const int margins = l->contentsMargins().left() + l->contentsMargins().right() + 2 * l->margin();
+    return {l->fontMetrics().horizontalAdvance(text) + margins, l->fontMetrics().height()};
+}
+
 // Strictly later; a source without a time is never later, and any time is later than none.
 bool Later(const plat::Field& source, const plat::Field& stored) {
     const auto s = source.asDateTime();
@@ -132,8 +138,12 @@ Timpdb::Timpdb() : Form("Import DB", 600, 300) {
     netlbl = label("Importing from Nets table", 220, 124, true);
     seslbl = label("Importing from Sessions table", 220, 152, true);
     chklbl = label("Importing from Checkins table", 220, 180, true);
+    // Wide enough for a count of seven digits and for the longest progress text.
+    for (QLabel* l : {mcnt, ncnt, scnt, ccnt}) l->setFixedSize(l->sizeHint().expandedTo(TextSize(l, "8888888")));
+    QSize progressSize;
+    for (QLabel* l : {memlbl, netlbl, seslbl, chklbl}) progressSize = progressSize.expandedTo(l->sizeHint());
     for (QLabel* l : {memlbl, netlbl, seslbl, chklbl}) {
-        l->setFixedWidth(360);
+        l->setFixedSize(progressSize);
         plat::SetBackground(l, Qt::yellow);
     }
     hideProgress();

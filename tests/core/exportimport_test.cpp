@@ -425,6 +425,33 @@ TEST_F(ExportImport, OnlyTheDatabaseOfTheArchiveIsImported) {
     }
 }
 
+TEST_F(ExportImport, CountsAndProgressTextsShowWhole) {
+    const fs::path folder = folders.root.path() / "many";
+    MakeExportDb(folder,
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                 "INSERT INTO checkin (callsign, name, date, member, session, chkonly, traffic, seq) "
+                 "SELECT 'K' || i, 'Name', '01/01/2026', 0, 'S1', 0, 0, '2026-01-01 19:00:00.000' FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
+                 "INSERT INTO members (callsign, Name) SELECT 'W' || i, 'Member' FROM n;");
+    Import(folder.string() + "/");
+    ASSERT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Counts(), (std::vector<std::string>{"12", "0", "0", "1234"}));
+    const auto holds = [](const QLabel* l, const QString& text) {
+        return l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(text);
+    };
+    const std::pair<QLabel*, QLabel*> rows[] = {
+        {impdb->mcnt, impdb->memlbl}, {impdb->ncnt, impdb->netlbl},
+        {impdb->scnt, impdb->seslbl}, {impdb->ccnt, impdb->chklbl}};
+    for (const auto& [count, progress] : rows) {
+        SCOPED_TRACE(Text(progress));
+        EXPECT_TRUE(holds(count, count->text()));
+        EXPECT_TRUE(holds(count, "8888888"));
+        EXPECT_TRUE(holds(progress, progress->text()));
+        EXPECT_LE(count->geometry().right(), progress->geometry().left());
+        EXPECT_LE(progress->geometry().right(), impdb->width());
+    }
+}
+
 TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
     const fs::path folder = folders.root.path() / "partial";
     MakeExportDb(folder,
