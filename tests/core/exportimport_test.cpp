@@ -208,12 +208,34 @@ TEST_F(ExportImport, ExportFolderNamesAreQuotedAndAMissingFolderIsReported) {
     exportfrm->Show();
     exportfrm->exportbtn->click();
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.db"), std::string::npos)
+    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.zip"), std::string::npos)
         << sink.errors[0];
     EXPECT_FALSE(warnfrm->isVisible());
     EXPECT_TRUE(exportfrm->isVisible());
     exportfrm->cancelbtnClick();
     EXPECT_FALSE(exportfrm->isVisible());
+}
+
+// The archive cannot be written (a full disk does the same): the previous export stays as it was.
+TEST_F(ExportImport, AFailedExportKeepsThePreviousArchive) {
+    const fs::path folder = exportdir;
+    exportfrm->Show();
+    QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+    warnfrm->okbtnClick();
+    const std::string previous = ReadFile(folder / "CVexport.zip");
+    Store(LocalRows);
+    fs::create_directory(folder / "CVexport.zip.tmp");
+
+    exportfrm->Show();
+    QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.zip"), std::string::npos)
+        << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("The previous export is kept."), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(ReadFile(folder / "CVexport.zip"), previous);
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.zip"});
+    EXPECT_FALSE(warnfrm->isVisible());
 }
 
 TEST_F(ExportImport, ChoosingTheExportFolderSavesItWithOneTrailingSeparator) {
