@@ -1,11 +1,13 @@
 #include "core/import.h"
 
-#include <QScopeGuard>
+#include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "core/data.h"
@@ -15,6 +17,7 @@
 #include "core/warning.h"
 #include "platform/errors.h"
 #include "platform/flagtext.h"
+#include "platform/messages.h"
 #include "platform/qtext.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +70,24 @@ QSize TextSize(const QLabel* l, const char* text) {
     const int margins = l->contentsMargins().left() + l->contentsMargins().right() + 2 * l->margin();
     return {l->fontMetrics().horizontalAdvance(text) + margins, l->fontMetrics().height()};
 }
+
+// A key's texts without regard to case, as one text.
+std::string KeyText(const std::vector<std::string>& parts) {
+    std::string key;
+    for (const std::string& part : parts) {
+        for (char c : part) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        key += '\x1f';
+    }
+    return key;
+}
+
+std::string StoredKey(plat::Table& table, const std::vector<std::string>& columns, int row) {
+    std::vector<std::string> parts;
+    for (const std::string& c : columns) parts.push_back(table.textAt(row, table.fieldByName(c)));
+    return KeyText(parts);
+}
+
+constexpr int RowsBetweenRepaints = 1000;
 
 // Strictly later; a source without a time is never later, and any time is later than none.
 bool Later(const plat::Field& source, const plat::Field& stored) {
@@ -198,13 +219,7 @@ void Timpdb::startbtnClick() {
         return;
     }
     openSource(folder + ExportDbName);
-    // A click let through while the progress repaints must not start an import inside this one.
-    Panel1->setEnabled(false);
-    srchbtn->setEnabled(false);
-    const auto enable = qScopeGuard([this] {
-        Panel1->setEnabled(true);
-        srchbtn->setEnabled(true);
-    });
+    const auto idle = holdOtherWork();
     std::string failure;
     try {
         mergeAll();
@@ -218,6 +233,27 @@ void Timpdb::startbtnClick() {
     dm->opendb();
     if (!failure.empty()) throw plat::Error(failure);
     plat::ProcessMessages();
+}
+
+// The window repaints while an import runs, so a click could reach any command: none may start work
+// inside the import. Every other window and this one's buttons wait, the People grid is let go (it
+// would follow every stored member), and the stored rows are not re-read one by one.
+std::shared_ptr<void> Timpdb::holdOtherWork() {
+    std::vector<QPointer<QWidget>> held;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isEnabled()) held.emplace_back(w);
+    held.emplace_back(Panel1);
+    held.emplace_back(srchbtn);
+    for (QWidget* w : held) w->setEnabled(false);
+    plat::Dataset* shown = dm->memsrc.dataSet();
+    dm->memsrc.setDataSet(nullptr);
+    dm->beginBatch();
+    return std::shared_ptr<void>(nullptr, [held, shown](void*) {
+        dm->memsrc.setDataSet(shown);
+        plat::Guard([] { dm->endBatch(); });
+        for (QWidget* w : held)
+            if (w) w->setEnabled(true);
+    });
 }
 
 // Answers whether the folder holds the database to import, unpacking the archive when there is one.
@@ -281,10 +317,19 @@ void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progres
     progress->show();
     openPhase(phase);
     imp.first();
+    KeyIndex stored;
+    for (int i = 0, n = target.recordCount(); i < n; ++i) stored.try_emplace(StoredKey(target, phase.key, i), i);
     int rows = 0;
     plat::ProcessMessages();
     try {
-        for (; !imp.eof(); imp.next(), ++rows) mergeRow(phase, target);
+        for (; !imp.eof(); imp.next()) {
+            mergeRow(phase, target, stored);
+            // The window shows the progress and the clock runs on.
+            if (++rows % RowsBetweenRepaints == 0) {
+                count->setText(toQ(IntToText(rows)));
+                plat::ProcessMessages();
+            }
+        }
     } catch (const std::exception& e) {
         target.cancel();
         throw plat::Error(std::string("The import stopped at row ") + IntToText(rows + 1) + " of the table " +
@@ -293,10 +338,13 @@ void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progres
     count->setText(toQ(IntToText(rows)));
 }
 
-void Timpdb::mergeRow(const Phase& phase, plat::Table& target) {
+// Rows are only appended while a table is merged and it is not re-read, so a row's place stays put.
+void Timpdb::mergeRow(const Phase& phase, plat::Table& target, KeyIndex& stored) {
     std::vector<std::string> key;
     for (const std::string& k : phase.key) key.push_back(imp.fieldByName(k).asString());
-    const bool found = target.locate(phase.key, key, {.caseInsensitive = true});
+    const auto at = stored.find(KeyText(key));
+    const bool found = at != stored.end();
+    if (found) target.moveTo(at->second);
     if (found && phase.newerBy && !Later(imp.fieldByName(phase.newerBy), target.fieldByName(phase.newerBy)))
         return;
     found ? target.edit() : target.append();
@@ -305,7 +353,11 @@ void Timpdb::mergeRow(const Phase& phase, plat::Table& target) {
     if (!found && phase.serviceType)
         if (const plat::Field* type = imp.findField(phase.serviceType))
             CopyValue(Copy::Text, target.fieldByName(phase.serviceType), *type);
-    target.post();
+    // The row rules may change the key's case: the row is found by what was stored.
+    if (target.post() && !found) {
+        const int row = target.recNo() - 1;
+        stored.try_emplace(StoredKey(target, phase.key, row), row);
+    }
 }
 
 void Timpdb::closeSource() {

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data.h"
@@ -472,6 +474,51 @@ TEST_F(ExportImport, CountsAndProgressTextsShowWhole) {
         EXPECT_LE(count->geometry().right(), progress->geometry().left());
         EXPECT_LE(progress->geometry().right(), impdb->width());
     }
+}
+
+// While a large import runs the window shows its progress, and a click on another command starts nothing.
+TEST_F(ExportImport, ALargeImportRepaintsAndHoldsOffOtherCommands) {
+    Store("INSERT INTO members (callsign, Name) VALUES ('AA1AA', 'First Member');");
+    const fs::path folder = folders.root.path() / "club";
+    MakeExportDb(folder,
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1499) "
+                 "INSERT INTO members (callsign, Name) SELECT printf('W%04d', i), 'Member' FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2499) "
+                 "INSERT INTO checkin (callsign, name, date, member, session, chkonly, traffic, seq) "
+                 "SELECT printf('W%04d', i % 1500), 'Member', '01/01/2026', 0, 'S1', 0, 0, "
+                 "'2026-01-01 19:00:00.000' FROM n;");
+    std::set<std::string> shownCounts;
+    std::vector<std::string> modalWindows;
+    bool clicked = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modalWindows.push_back(fromQ(modal->windowTitle()));
+            dlgresult = 2;
+            modal->close();
+        }
+        shownCounts.insert(Text(impdb->mcnt) + "/" + Text(impdb->ccnt));
+        if (!std::exchange(clicked, true)) QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
+    });
+    OpenImport();
+    impdb->dbtxt->setText(plat::toQ(folder.string() + "/"));
+    operatorHand.start(0);
+    QTest::mouseClick(impdb->startbtn, Qt::LeftButton);
+    operatorHand.stop();
+
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(modalWindows.empty()) << modalWindows.front();
+    EXPECT_EQ(Rows(log(), "SELECT count(*) FROM sessions"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(shownCounts.contains("1000/0")) << *shownCounts.begin();
+    EXPECT_TRUE(shownCounts.contains("1500/2000")) << *shownCounts.rbegin();
+    // Afterwards every command works again and the quick-search list holds every member.
+    EXPECT_TRUE(mainfrm->isEnabled() && mainfrm->newbtn->isEnabled() && impdb->startbtn->isEnabled());
+    const std::vector<std::string> entries = QuickEntries();
+    ASSERT_EQ(entries.size(), 1501u);
+    EXPECT_EQ(entries.front(), "AA1AA=First Member");
+    EXPECT_EQ(entries.back(), "W1499=Member");
+    EXPECT_EQ(dm->memberscallsign->asString(), "AA1AA");
 }
 
 TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
