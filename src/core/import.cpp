@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <system_error>
 #include <unordered_map>
@@ -79,12 +80,6 @@ std::string KeyText(const std::vector<std::string>& parts) {
         key += '\x1f';
     }
     return key;
-}
-
-std::string StoredKey(plat::Table& table, const std::vector<std::string>& columns, int row) {
-    std::vector<std::string> parts;
-    for (const std::string& c : columns) parts.push_back(table.textAt(row, table.fieldByName(c)));
-    return KeyText(parts);
 }
 
 constexpr int RowsBetweenRepaints = 1000;
@@ -236,8 +231,8 @@ void Timpdb::startbtnClick() {
 }
 
 // The window repaints while an import runs, so a click could reach any command: none may start work
-// inside the import. Every other window and this one's buttons wait, the People grid is let go (it
-// would follow every stored member), and the stored rows are not re-read one by one.
+// inside the import. Every other window and this one's buttons wait, the grids are let go (they would
+// follow every stored row), and the stored rows are not re-read one by one.
 std::shared_ptr<void> Timpdb::holdOtherWork() {
     std::vector<QPointer<QWidget>> held;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -245,11 +240,12 @@ std::shared_ptr<void> Timpdb::holdOtherWork() {
     held.emplace_back(Panel1);
     held.emplace_back(srchbtn);
     for (QWidget* w : held) w->setEnabled(false);
-    plat::Dataset* shown = dm->memsrc.dataSet();
     dm->memsrc.setDataSet(nullptr);
+    dm->chksrc.setDataSet(nullptr);
     dm->beginBatch();
-    return std::shared_ptr<void>(nullptr, [held, shown](void*) {
-        dm->memsrc.setDataSet(shown);
+    return std::shared_ptr<void>(nullptr, [held](void*) {
+        dm->memsrc.setDataSet(&dm->members);
+        dm->chksrc.setDataSet(&dm->checkins);
         plat::Guard([] { dm->endBatch(); });
         for (QWidget* w : held)
             if (w) w->setEnabled(true);
@@ -313,17 +309,61 @@ void Timpdb::mergeAll() {
     mergeTable(phases[3], *chk, chklbl, ccnt);
 }
 
+// One table's merge, its fields looked up once: the rows of a large archive are many.
+struct Timpdb::Merge {
+    struct Pair {
+        Copy copy;
+        plat::Field* from;
+        plat::Field* to;
+    };
+    Merge(const Phase& phase, plat::Query& source, plat::Table& into) : target(into) {
+        for (const std::string& k : phase.key) key.push_back({Copy::Text, &source.fieldByName(k), &into.fieldByName(k)});
+        for (const Column& c : phase.columns) columns.push_back({c.copy, &source.fieldByName(c.name), &into.fieldByName(c.name)});
+        if (phase.newerBy) newerBy = Pair{Copy::Time, &source.fieldByName(phase.newerBy), &into.fieldByName(phase.newerBy)};
+        if (phase.serviceType)
+            if (plat::Field* type = source.findField(phase.serviceType))
+                serviceType = Pair{Copy::Text, type, &into.fieldByName(phase.serviceType)};
+        for (int i = 0, n = into.recordCount(); i < n; ++i) stored.try_emplace(storedKey(i), i);
+    }
+
+    std::string storedKey(int row) const {
+        std::vector<std::string> parts;
+        for (const Pair& k : key) parts.push_back(target.textAt(row, *k.to));
+        return KeyText(parts);
+    }
+
+    // Rows are only appended while a table is merged and it is not re-read, so a row's place stays put.
+    void row() {
+        std::vector<std::string> parts;
+        for (const Pair& k : key) parts.push_back(k.from->asString());
+        const auto at = stored.find(KeyText(parts));
+        const bool found = at != stored.end();
+        if (found) target.moveTo(at->second);
+        if (found && newerBy && !Later(*newerBy->from, *newerBy->to)) return;
+        found ? target.edit() : target.append();
+        for (const Pair& c : columns) CopyValue(c.copy, *c.to, *c.from);
+        // New rows would otherwise belong to no service and be missing from its lists.
+        if (!found && serviceType) CopyValue(Copy::Text, *serviceType->to, *serviceType->from);
+        // The row rules may change the key's case: the row is found by what was stored.
+        if (target.post() && !found) stored.try_emplace(storedKey(target.recNo() - 1), target.recNo() - 1);
+    }
+
+    plat::Table& target;
+    std::vector<Pair> key, columns;
+    std::optional<Pair> newerBy, serviceType;
+    std::unordered_map<std::string, int> stored;  // the place of each stored row by its key
+};
+
 void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progress, QLabel* count) {
     progress->show();
     openPhase(phase);
     imp.first();
-    KeyIndex stored;
-    for (int i = 0, n = target.recordCount(); i < n; ++i) stored.try_emplace(StoredKey(target, phase.key, i), i);
+    Merge merge(phase, imp, target);
     int rows = 0;
     plat::ProcessMessages();
     try {
         for (; !imp.eof(); imp.next()) {
-            mergeRow(phase, target, stored);
+            merge.row();
             // The window shows the progress and the clock runs on.
             if (++rows % RowsBetweenRepaints == 0) {
                 count->setText(toQ(IntToText(rows)));
@@ -336,28 +376,6 @@ void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progres
                           phase.source + ": " + e.what() + ". What was imported before it stays in the log.");
     }
     count->setText(toQ(IntToText(rows)));
-}
-
-// Rows are only appended while a table is merged and it is not re-read, so a row's place stays put.
-void Timpdb::mergeRow(const Phase& phase, plat::Table& target, KeyIndex& stored) {
-    std::vector<std::string> key;
-    for (const std::string& k : phase.key) key.push_back(imp.fieldByName(k).asString());
-    const auto at = stored.find(KeyText(key));
-    const bool found = at != stored.end();
-    if (found) target.moveTo(at->second);
-    if (found && phase.newerBy && !Later(imp.fieldByName(phase.newerBy), target.fieldByName(phase.newerBy)))
-        return;
-    found ? target.edit() : target.append();
-    for (const Column& c : phase.columns) CopyValue(c.copy, target.fieldByName(c.name), imp.fieldByName(c.name));
-    // New rows would otherwise belong to no service and be missing from its lists.
-    if (!found && phase.serviceType)
-        if (const plat::Field* type = imp.findField(phase.serviceType))
-            CopyValue(Copy::Text, target.fieldByName(phase.serviceType), *type);
-    // The row rules may change the key's case: the row is found by what was stored.
-    if (target.post() && !found) {
-        const int row = target.recNo() - 1;
-        stored.try_emplace(StoredKey(target, phase.key, row), row);
-    }
 }
 
 void Timpdb::closeSource() {

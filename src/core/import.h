@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dataset.h"
@@ -50,11 +49,9 @@ private:
     void openSource(const std::string& file);
     void openPhase(const Phase& phase);
     void mergeAll();
-    // The place of each stored row by its key.
-    using KeyIndex = std::unordered_map<std::string, int>;
+    struct Merge;
     std::shared_ptr<void> holdOtherWork();
     void mergeTable(const Phase& phase, plat::Table& target, QLabel* progress, QLabel* count);
-    void mergeRow(const Phase& phase, plat::Table& target, KeyIndex& stored);
     void closeSource();
     void hideProgress();
 };
