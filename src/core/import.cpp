@@ -5,8 +5,8 @@
 #include <QStyle>
 #include <cerrno>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -317,12 +317,14 @@ struct Timpdb::Merge {
         plat::Field* to;
     };
     Merge(const Phase& phase, plat::Query& source, plat::Table& into) : target(into) {
-        for (const std::string& k : phase.key) key.push_back({Copy::Text, &source.fieldByName(k), &into.fieldByName(k)});
-        for (const Column& c : phase.columns) columns.push_back({c.copy, &source.fieldByName(c.name), &into.fieldByName(c.name)});
-        if (phase.newerBy) newerBy = Pair{Copy::Time, &source.fieldByName(phase.newerBy), &into.fieldByName(phase.newerBy)};
-        if (phase.serviceType)
-            if (plat::Field* type = source.findField(phase.serviceType))
-                serviceType = Pair{Copy::Text, type, &into.fieldByName(phase.serviceType)};
+        const auto pair = [&](Copy copy, const char* column) {
+            return Pair{copy, &source.fieldByName(column), &into.fieldByName(column)};
+        };
+        for (const std::string& k : phase.key) key.push_back(pair(Copy::Text, k.c_str()));
+        for (const Column& c : phase.columns) columns.push_back(pair(c.copy, c.name));
+        if (phase.newerBy) newerBy = pair(Copy::Time, phase.newerBy);
+        if (phase.serviceType && source.findField(phase.serviceType))
+            serviceType = pair(Copy::Text, phase.serviceType);
         for (int i = 0, n = into.recordCount(); i < n; ++i) stored.try_emplace(storedKey(i), i);
     }
 
