@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyle>
 #include <cerrno>
 #include <filesystem>
@@ -254,21 +255,28 @@ std::shared_ptr<void> Timpdb::holdOtherWork() {
 
 // Answers whether the folder holds the database to import, unpacking the archive when there is one.
 // With an archive only its own database is imported: one left by an earlier import is removed
-// first, and an archive without one is refused and kept.
+// first, and an archive without one is refused and kept. The archive is unpacked into a folder of
+// its own, so that nothing else it holds lands among the user's files.
 bool Timpdb::unpack(const std::string& folder) {
     std::error_code ec;
     const std::string zip = folder + ExportZipName, db = folder + ExportDbName;
     if (!fs::exists(zip, ec)) return fs::is_regular_file(db, ec);
     fs::remove(db, ec);
     if (ec) throw plat::Error("Cannot remove the earlier " + db + ": " + ec.message() + ". Nothing was imported.");
+    const fs::path unpacked = folder + ".CVimport";
+    fs::remove_all(unpacked, ec);
+    const auto dropUnpacked = qScopeGuard([&] { fs::remove_all(unpacked, ec); });
     try {
-        UnzipAll(folder, ExportZipName, false);
-    } catch (const plat::Error& e) {
+        fs::create_directory(unpacked);
+        UnzipAll(unpacked.string(), zip, false);
+    } catch (const std::exception& e) {
         throw plat::Error("Cannot unpack " + zip + ": " + e.what() + ". Nothing was imported.");
     }
-    if (!fs::is_regular_file(db, ec))
+    if (!fs::is_regular_file(unpacked / ExportDbName, ec))
         throw plat::Error(zip + " holds no " + ExportDbName + " at its top level. Nothing was imported; the archive "
                           "is kept.");
+    fs::rename(unpacked / ExportDbName, db, ec);
+    if (ec) throw plat::Error("Cannot write " + db + ": " + ec.message() + ". Nothing was imported.");
     fs::remove(zip, ec);
     return true;
 }

@@ -438,13 +438,13 @@ TEST_F(ExportImport, OnlyTheDatabaseOfTheArchiveIsImported) {
         EXPECT_EQ(Rows(log(), "SELECT handle FROM members"), std::vector<std::string>{c.handle});
         if (c.error.empty()) {
             EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
-            EXPECT_FALSE(fs::exists(folder / "CVexport.zip"));
+            EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.db"});
         } else {
             ASSERT_EQ(sink.errors.size(), 1u);
             EXPECT_NE(sink.errors[0].find(c.error), std::string::npos) << sink.errors[0];
             EXPECT_NE(sink.errors[0].find("Nothing was imported"), std::string::npos) << sink.errors[0];
             EXPECT_EQ(ReadFile(folder / "CVexport.zip"), zipBytes);
-            EXPECT_FALSE(fs::exists(folder / "CVexport.db"));
+            EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.zip"});
         }
     }
 }
