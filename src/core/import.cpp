@@ -349,15 +349,15 @@ struct Timpdb::Merge {
         std::vector<std::string> parts;
         for (const Pair& k : key) parts.push_back(k.from->asString());
         const auto at = stored.find(KeyText(parts));
-        const bool found = at != stored.end();
-        if (found) target.moveTo(at->second);
-        if (found && newerBy && !Later(*newerBy->from, *newerBy->to)) return;
-        found ? target.edit() : target.append();
+        const bool exists = at != stored.end();
+        if (exists) target.moveTo(at->second);
+        if (exists && newerBy && !Later(*newerBy->from, *newerBy->to)) return;
+        exists ? target.edit() : target.append();
         for (const Pair& c : columns) CopyValue(c.copy, *c.to, *c.from);
         // New rows would otherwise belong to no service and be missing from its lists.
-        if (!found && serviceType) CopyValue(Copy::Text, *serviceType->to, *serviceType->from);
+        if (!exists && serviceType) CopyValue(Copy::Text, *serviceType->to, *serviceType->from);
         // The row rules may change the key's case: the row is found by what was stored.
-        if (target.post() && !found) stored.try_emplace(storedKey(target.recNo() - 1), target.recNo() - 1);
+        if (target.post() && !exists) stored.try_emplace(storedKey(target.recNo() - 1), target.recNo() - 1);
     }
 
     plat::Table& target;
