@@ -1,8 +1,8 @@
 #include "core/data.h"
 
 #include <filesystem>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "base/globals.h"
 #include "base/utils.h"
@@ -141,8 +141,25 @@ void Tdm::membersBeforePost() {
 }
 
 void Tdm::membersAfterPost() {
+    if (batch_) {
+        quickListStale_ = true;
+        return;
+    }
     if (mainfrm) mainfrm->srcbox->clearAll();
     members.refresh();
+    rebuildQuickList();
+}
+
+void Tdm::beginBatch() {
+    batch_ = true;
+    quickListStale_ = false;
+}
+
+void Tdm::endBatch() {
+    batch_ = false;
+    if (!std::exchange(quickListStale_, false)) return;
+    if (mainfrm) mainfrm->srcbox->clearAll();
+    if (members.active()) members.refresh();
     rebuildQuickList();
 }
 
@@ -153,9 +170,8 @@ void Tdm::membersAfterDelete() {
 
 // Every member, whatever its service type; members is left on its first row.
 void Tdm::rebuildQuickList() {
-    members.first();
     if (mainfrm) mainfrm->AddQuickEntries(std::nullopt);
-    members.first();
+    if (members.active()) members.first();
     if (mainfrm && mainfrm->srcbox->count() > 0) mainfrm->srcbox->setItemIndex(0);
 }
 
@@ -210,6 +226,7 @@ void Tdm::sessBeforePost() {
 
 void Tdm::sessAfterPost() {
     FollowSessionDate();
+    if (batch_) return;
     sess.refresh();
     sess.first();
     ShowCount();

@@ -69,6 +69,11 @@ public:
     // The nets table has no row rule of its own.
     void netsBeforePost() {}
 
+    // While many rows are stored in a row (a log import), members and sessions are not re-read after
+    // each one and the quick-search list is rebuilt once, when the batch ends.
+    void beginBatch();
+    void endBatch();
+
 private:
     void FollowSessionDate();
     // Id and date of the session row as it entered editing.
@@ -76,8 +81,10 @@ private:
 
     void declareFields();
     void attachRules();
-    // The quick-search list of every member, rebuilt from the first member on.
+    // The quick-search list of every member; members is left on its first row.
     void rebuildQuickList();
+    bool batch_ = false;
+    bool quickListStale_ = false;
 };
 
 extern Tdm* dm;

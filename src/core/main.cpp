@@ -492,11 +492,17 @@ void Tmainfrm::FillQuickList() {
     AddQuickEntries(ServiceWord());
 }
 
+// A read of its own: walking members would scroll the People grid at every row.
 void Tmainfrm::AddQuickEntries(const std::optional<std::string>& type) {
-    plat::Table& members = dm->members;
-    for (; !members.eof(); members.next())
-        if (!type || dm->membersType->asString() == *type)
-            srcbox->addEntry(dm->memberscallsign->asString() + "=" + dm->membersName->asString());
+    if (!dm->members.active()) return;
+    plat::Query read(dm->ndb, "quicklist");
+    read.sql = "SELECT callsign, Name, Type FROM members";
+    read.open();
+    std::vector<std::string> entries;
+    for (read.first(); !read.eof(); read.next())
+        if (!type || read.fieldByName("Type").asString() == *type)
+            entries.push_back(read.fieldByName("callsign").asString() + "=" + read.fieldByName("Name").asString());
+    srcbox->addEntries(entries);
 }
 
 void Tmainfrm::ShowCheckinCount() { chknum->setText(plat::toQ(IntToText(dm->checkins.recordCount()))); }

@@ -59,10 +59,10 @@ public:
     void netnametxtChange();
 
     // The quick-search list: gmrsmode from the shown session, then the entries of the members of
-    // that service type from the current member on.
+    // that service type.
     void FillQuickList();
-    // Appends "callsign=Name" of every member from the current row of members to the last, of
-    // service type `type` only when one is given.
+    // Adds "callsign=Name" of every member, of service type `type` only when one is given; the
+    // members table does not move.
     void AddQuickEntries(const std::optional<std::string>& type);
     // chknum := the number of check-ins of the shown session.
     void ShowCheckinCount();
