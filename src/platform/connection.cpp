@@ -1,0 +1,101 @@
+// The connection to one SQLite database file and its transactions.
+#include "platform/dataset.h"
+
+#include <algorithm>
+
+#include "platform/datalayer/statement.h"
+#include "platform/errors.h"
+
+namespace plat {
+
+using namespace datalayer;
+
+Connection::~Connection() {
+    try {
+        disconnect();
+    } catch (const Error&) {
+        // a destructor cannot report; SQLite has stored what it could
+    }
+}
+
+void Connection::connect() {
+    if (db_) return;
+    if (database.empty()) throw DbError("No database file given");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        throw DbError(msg + ": " + database);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // SQLite opens any file lazily: read the schema now so a foreign file fails here, unaltered.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string msg = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        throw DbError(msg + ": " + database);
+    }
+    db_ = db;
+    if (!autoCommit_) run("BEGIN");
+}
+
+void Connection::disconnect() {
+    if (!db_) return;
+    forEachLive(datasets_, [](Dataset* ds) { ds->close(); });
+    std::string failure;
+    // A manual transaction is committed, not rolled back: closing must not lose what was written.
+    if (!sqlite3_get_autocommit(db_) &&
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failure = sqlite3_errmsg(db_);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (!failure.empty()) throw DbError(failure + ": " + database);
+}
+
+void Connection::execute(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(handle(), sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+void Connection::run(const char* sql) { execute(sql); }
+
+void Connection::setAutoCommit(bool on) {
+    if (on == autoCommit_) return;
+    autoCommit_ = on;
+    if (!db_) return;
+    if (on && !sqlite3_get_autocommit(db_)) run("COMMIT");
+    if (!on && sqlite3_get_autocommit(db_)) run("BEGIN");
+}
+
+void Connection::commit() {
+    if (autoCommit_) return;
+    if (!sqlite3_get_autocommit(handle())) run("COMMIT");
+    run("BEGIN");
+}
+
+void Connection::rollback() {
+    if (autoCommit_) return;
+    if (!sqlite3_get_autocommit(handle())) run("ROLLBACK");
+    run("BEGIN");
+}
+
+sqlite3* Connection::handle() const {
+    if (!db_) throw DbError("Not connected to a database: " + database);
+    return db_;
+}
+
+void Connection::attach(Dataset* ds) {
+    if (std::find(datasets_.begin(), datasets_.end(), ds) == datasets_.end()) datasets_.push_back(ds);
+}
+
+void Connection::detach(Dataset* ds) { std::erase(datasets_, ds); }
+
+void Connection::releaseStatements() {
+    forEachLive(datasets_, [](Dataset* ds) { ds->releaseStatement(); });
+}
+
+}  // namespace plat
