@@ -315,9 +315,9 @@ public:
 
     // Order as "column Asc" or "column Desc", several separated by ",".
     void setSortedFields(const std::string& order);
-    // Large tables are never read whole (see the top of this file).
-    void setLarge(bool large) { large_ = large; }
-    bool large() const { return large_; }
+    // Large tables are never read whole (see the top of this file). Chosen while the table is closed.
+    void setLarge(bool large);
+    bool large() const;
 
     // Detail of a master: holds only the rows whose linked fields equal the master's fields, and
     // follows the master's current row. Fields are separated by ";". A new detail row takes the
@@ -357,7 +357,6 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
     std::string table_;
-    bool large_ = false;
 };
 
 // A SELECT (or any statement) on a connection. Fields come from the result columns, as text.

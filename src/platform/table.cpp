@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/datalayer/statement.h"
-#include "platform/datalayer/tablesql.h"
+#include "platform/datalayer/tablerows.h"
 #include "platform/errors.h"
 
 namespace plat {
@@ -12,26 +12,23 @@ namespace plat {
 using namespace datalayer;
 
 struct Table::Impl {
+    Impl(Connection& conn, const std::string& table, const std::vector<std::unique_ptr<Field>>& fields)
+        : shape{conn, table, fields, order}, rows(std::make_unique<CachedRows>(shape)) {}
+
     std::vector<std::pair<std::string, bool>> orderSpec;  // column, descending
     std::vector<OrderKey> order;
     DataSource* master = nullptr;
     std::vector<std::string> masterFields, linkedFields;
     std::vector<std::size_t> linkedIndex;
-
-    // Cached: all rows of the table (or of the master's current row), in order.
-    std::vector<Row> rows;
-    int cur = -1;
-    int before = -1;  // the row that was current when a new row was placed
-
-    // Large: only the current row, and the last row read by index.
-    std::optional<Row> row, rowBefore, peek;
+    TableShape shape;
+    std::unique_ptr<TableRows> rows;
 
     std::optional<Sql> linkFilter(const Table& t) const;
-    void readRows(const Table& t, sqlite3* db, Sql filter);
 };
 
 Table::Table(Connection& conn, std::string objectName, std::string tableName)
-    : Dataset(conn, std::move(objectName)), d_(std::make_unique<Impl>()), table_(std::move(tableName)) {
+    : Dataset(conn, std::move(objectName)), table_(std::move(tableName)) {
+    d_ = std::make_unique<Impl>(conn_, table_, fields_);
     label_ = table_;
 }
 
@@ -39,6 +36,17 @@ Table::~Table() {
     if (d_->master) std::erase(d_->master->details_, this);
     closeQuietly();
 }
+
+void Table::setLarge(bool large) {
+    if (large == this->large()) return;
+    if (active()) throw DbError(label_ + ": a table is made large or small while closed");
+    if (large)
+        d_->rows = std::make_unique<KeysetRows>(d_->shape);
+    else
+        d_->rows = std::make_unique<CachedRows>(d_->shape);
+}
+
+bool Table::large() const { return dynamic_cast<const KeysetRows*>(d_->rows.get()) != nullptr; }
 
 void Table::setSortedFields(const std::string& order) {
     d_->orderSpec.clear();
@@ -93,20 +101,16 @@ void Table::doOpen() {
     };
     for (const auto& f : fields_) columnOf(f->fieldName());
 
+    const bool fold = d_->rows->foldsTextOrder();
     d_->order.clear();
     for (const auto& [column, desc] : d_->orderSpec) {
         const Field& f = fieldByName(column);
         const bool text = f.kind() == FieldKind::Text || f.kind() == FieldKind::Memo;
-        d_->order.push_back({std::size_t(f.index_), desc, large_ && text, columnOf(column).notNull});
+        d_->order.push_back({std::size_t(f.index_), desc, fold && text, columnOf(column).notNull});
     }
     d_->linkedIndex.clear();
     for (const auto& column : d_->linkedFields) d_->linkedIndex.push_back(std::size_t(fieldByName(column).index_));
-
-    d_->rows.clear();
-    d_->cur = -1;
-    d_->row.reset();
-    if (large_) return doFirst();
-    if (auto filter = d_->linkFilter(*this)) d_->readRows(*this, conn_.handle(), std::move(*filter));
+    d_->rows->open(d_->linkFilter(*this));
 }
 
 // The WHERE clause of a detail; none when the master has no stored current row (the detail is empty).
@@ -126,178 +130,29 @@ std::optional<Sql> Table::Impl::linkFilter(const Table& t) const {
     return filter;
 }
 
-void Table::Impl::readRows(const Table& t, sqlite3* db, Sql filter) {
-    const TableSql sql(t.table_, t.fields_, order);
-    filter.text = sql.select() + filter.text + sql.orderBy(false);
-    Stmt s(db, filter, "Table " + t.table_);
-    while (s.step()) rows.push_back(readRow(s.get(), t.fields_.size()));
-    cur = rows.empty() ? -1 : 0;
-}
-
-void Table::doClose() {
-    d_->rows.clear();
-    d_->cur = -1;
-    d_->row.reset();
-    d_->rowBefore.reset();
-}
-
-void Table::doFirst() {
-    if (!large_) {
-        d_->cur = d_->rows.empty() ? -1 : 0;
-        return;
-    }
-    const TableSql sql(table_, fields_, d_->order);
-    d_->row = firstRow(conn_.handle(), {sql.select() + sql.orderBy(false) + " LIMIT 1", {}}, fields_.size(),
-                       "Table " + table_);
-}
-
-void Table::doLast() {
-    if (!large_) {
-        d_->cur = int(d_->rows.size()) - 1;
-        return;
-    }
-    const TableSql sql(table_, fields_, d_->order);
-    d_->row = firstRow(conn_.handle(), {sql.select() + sql.orderBy(true) + " LIMIT 1", {}}, fields_.size(),
-                       "Table " + table_);
-}
-
-namespace {
-
-// The neighbour of `from` by the keyset: each query is one index seek.
-std::optional<Row> keysetStep(sqlite3* db, const TableSql& sql, std::size_t depthCount, const Row& from,
-                              bool forward, std::size_t nValues, const std::string& context) {
-    for (std::size_t depth = depthCount + 1; depth-- > 0;) {
-        auto cond = sql.stepCondition(depth, from, forward);
-        if (!cond) continue;
-        cond->text = sql.select() + " WHERE " + cond->text + sql.orderBy(!forward) + " LIMIT 1";
-        if (auto r = firstRow(db, *cond, nValues, context)) return r;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-bool Table::doNext() {
-    if (!large_) {
-        if (d_->cur + 1 >= int(d_->rows.size())) return false;
-        ++d_->cur;
-        return true;
-    }
-    if (!d_->row) return false;
-    const TableSql sql(table_, fields_, d_->order);
-    auto r = keysetStep(conn_.handle(), sql, d_->order.size(), *d_->row, true, fields_.size(), "Table " + table_);
-    if (!r) return false;
-    d_->row = std::move(r);
-    return true;
-}
-
-bool Table::doPrior() {
-    if (!large_) {
-        if (d_->cur <= 0) return false;
-        --d_->cur;
-        return true;
-    }
-    if (!d_->row) return false;
-    const TableSql sql(table_, fields_, d_->order);
-    auto r = keysetStep(conn_.handle(), sql, d_->order.size(), *d_->row, false, fields_.size(), "Table " + table_);
-    if (!r) return false;
-    d_->row = std::move(r);
-    return true;
-}
-
-int Table::doRecordCount() {
-    if (!large_) return int(d_->rows.size());
-    return int(scalar(conn_.handle(), {"SELECT count(*) FROM " + quoteId(table_), {}}, "Table " + table_));
-}
-
-// Large tables count the rows before the current one: as costly as a walk of that part of the index.
-int Table::doRecNo() {
-    if (!large_) return d_->cur + 1;
-    if (!d_->row || d_->row->rowid == 0) return 0;
-    const TableSql sql(table_, fields_, d_->order);
-    std::int64_t before = 0;
-    for (std::size_t depth = 0; depth <= d_->order.size(); ++depth) {
-        auto cond = sql.stepCondition(depth, *d_->row, false);
-        if (!cond) continue;
-        cond->text = "SELECT count(*) FROM " + quoteId(table_) + " WHERE " + cond->text;
-        before += scalar(conn_.handle(), *cond, "Table " + table_);
-    }
-    return int(before) + 1;
-}
+void Table::doClose() { d_->rows->close(); }
+void Table::doFirst() { d_->rows->first(); }
+void Table::doLast() { d_->rows->last(); }
+bool Table::doNext() { return d_->rows->next(); }
+bool Table::doPrior() { return d_->rows->prior(); }
+int Table::doRecordCount() { return d_->rows->count(); }
+int Table::doRecNo() { return d_->rows->recNo(); }
 
 bool Table::doLocate(const std::vector<Field*>& fields, const std::vector<std::string>& values, LocateOptions opts) {
-    if (!large_) {
-        for (std::size_t r = 0; r < d_->rows.size(); ++r) {
-            const Row& row = d_->rows[r];
-            bool all = true;
-            for (std::size_t i = 0; i < fields.size() && all; ++i)
-                all = matches(fields[i]->kind(), row.values[std::size_t(fields[i]->index_)], values[i], opts);
-            if (all) {
-                d_->cur = int(r);
-                return true;
-            }
-        }
-        return false;
-    }
-    const TableSql sql(table_, fields_, d_->order);
-    Sql q;
-    std::vector<std::string> conds;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        conds.push_back(TableSql::locateCondition(*fields[i], values[i], opts, q));
-    q.text = sql.select() + " WHERE " + andJoin(conds) + sql.orderBy(false) + " LIMIT 1";
-    auto r = firstRow(conn_.handle(), q, fields_.size(), "Table " + table_);
-    if (!r) return false;
-    d_->row = std::move(r);
-    return true;
+    std::vector<Wanted> wanted;
+    for (std::size_t i = 0; i < fields.size(); ++i) wanted.push_back({*fields[i], std::size_t(fields[i]->index_), values[i]});
+    return d_->rows->locate(wanted, opts);
 }
 
 void Table::doRefresh() {
     const Row* r = currentRowIfAny();
-    const std::int64_t rowid = r ? r->rowid : 0;
-    if (!large_) {
-        doOpen();
-        for (std::size_t i = 0; i < d_->rows.size(); ++i)
-            if (d_->rows[i].rowid == rowid) d_->cur = int(i);
-        return;
-    }
-    const TableSql sql(table_, fields_, d_->order);
-    d_->row = firstRow(conn_.handle(), {sql.select() + " WHERE rowid = ?", {intBound(rowid)}}, fields_.size(),
-                       "Table " + table_);
-    if (!d_->row) doFirst();
+    d_->rows->refresh(r ? r->rowid : 0, d_->linkFilter(*this));
 }
 
-const Row* Table::currentRowIfAny() const {
-    if (large_) return d_->row ? &*d_->row : nullptr;
-    return d_->cur >= 0 ? &d_->rows[std::size_t(d_->cur)] : nullptr;
-}
-
-const Row* Table::rowAt(int index) const {
-    if (index < 0) return nullptr;
-    if (!large_) return std::size_t(index) < d_->rows.size() ? &d_->rows[std::size_t(index)] : nullptr;
-    const TableSql sql(table_, fields_, d_->order);
-    d_->peek = firstRow(conn_.handle(),
-                        {sql.select() + sql.orderBy(false) + " LIMIT 1 OFFSET ?", {intBound(index)}},
-                        fields_.size(), "Table " + table_);
-    return d_->peek ? &*d_->peek : nullptr;
-}
-
-void Table::doMoveTo(int index) {
-    if (!large_) {
-        d_->cur = std::min(index, int(d_->rows.size()) - 1);
-        return;
-    }
-    if (const Row* r = rowAt(index))
-        d_->row = *r;
-    else
-        doLast();
-}
-
-int Table::indexOfRowid(std::int64_t rowid, int fallback) const {
-    if (large_) return fallback;
-    for (std::size_t i = 0; i < d_->rows.size(); ++i)
-        if (d_->rows[i].rowid == rowid) return int(i);
-    return fallback;
-}
+const Row* Table::currentRowIfAny() const { return d_->rows->current(); }
+const Row* Table::rowAt(int index) const { return d_->rows->at(index); }
+void Table::doMoveTo(int index) { d_->rows->moveTo(index); }
+int Table::indexOfRowid(std::int64_t rowid, int fallback) const { return d_->rows->indexOfRowid(rowid, fallback); }
 
 void Table::doStoreInsert(Row& row) {
     std::string columns, marks;
@@ -312,10 +167,7 @@ void Table::doStoreInsert(Row& row) {
     Stmt s(db, q, "Table " + table_);
     s.step();
     row.rowid = sqlite3_last_insert_rowid(db);
-    if (large_)
-        d_->row = row;
-    else
-        d_->rows[std::size_t(d_->cur)] = row;
+    d_->rows->stored(row);
 }
 
 void Table::doStoreEdit(const Row& row) {
@@ -329,10 +181,7 @@ void Table::doStoreEdit(const Row& row) {
     q.text = "UPDATE " + quoteId(table_) + " SET " + sets + " WHERE rowid = ?";
     Stmt s(conn_.handle(), q, "Table " + table_);
     s.step();
-    if (large_)
-        d_->row = row;
-    else
-        d_->rows[std::size_t(d_->cur)] = row;
+    d_->rows->stored(row);
 }
 
 void Table::doRemove() {
@@ -340,37 +189,11 @@ void Table::doRemove() {
     Stmt s(conn_.handle(), {"DELETE FROM " + quoteId(table_) + " WHERE rowid = ?", {intBound(gone.rowid)}},
            "Table " + table_);
     s.step();
-    if (!large_) {
-        d_->rows.erase(d_->rows.begin() + d_->cur);
-        d_->cur = std::min(d_->cur, int(d_->rows.size()) - 1);
-        return;
-    }
-    const TableSql sql(table_, fields_, d_->order);
-    d_->row = keysetStep(conn_.handle(), sql, d_->order.size(), gone, true, fields_.size(), "Table " + table_);
-    if (!d_->row) doLast();
+    d_->rows->removed(gone);
 }
 
-void Table::placePending(bool atEnd) {
-    if (large_) {
-        d_->rowBefore = d_->row;
-        d_->row = emptyRow();
-        return;
-    }
-    d_->before = d_->cur;
-    const int at = atEnd || d_->cur < 0 ? int(d_->rows.size()) : d_->cur;
-    d_->rows.insert(d_->rows.begin() + at, emptyRow());
-    d_->cur = at;
-}
-
-void Table::dropPending() {
-    if (large_) {
-        d_->row = std::move(d_->rowBefore);
-        d_->rowBefore.reset();
-        return;
-    }
-    d_->rows.erase(d_->rows.begin() + d_->cur);
-    d_->cur = d_->before;
-}
+void Table::placePending(bool atEnd) { d_->rows->placePending(atEnd, emptyRow()); }
+void Table::dropPending() { d_->rows->dropPending(); }
 
 void Table::initNewRow(Row& row) {
     Dataset* m = d_->master ? d_->master->dataSet() : nullptr;
