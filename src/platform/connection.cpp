@@ -61,7 +61,39 @@ void Connection::execute(const std::string& sql) {
     }
 }
 
+int Connection::execute(const std::string& sql, const DbParams& params) {
+    sqlite3* db = handle();
+    Stmt s(db, sql, "", params);
+    if (!s.get()) throw DbError("No statement to run: " + sql);
+    sqlite3_stmt* more = nullptr;
+    const bool one = sqlite3_prepare_v2(db, s.tail(), -1, &more, nullptr) == SQLITE_OK && !more;
+    sqlite3_finalize(more);
+    if (!one) throw DbError("One statement at a time can take values: " + sql);
+    while (s.step()) {
+    }
+    return sqlite3_changes(db);
+}
+
 void Connection::run(const char* sql) { execute(sql); }
+
+// ---------------------------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.execute("SAVEPOINT corvane_work"); }
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    // SQLite may have rolled the whole transaction back already (a full disk): nothing is left to undo.
+    sqlite3* db = conn_.connected() ? conn_.handle() : nullptr;
+    if (db && sqlite3_exec(db, "ROLLBACK TO corvane_work", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "RELEASE corvane_work", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    if (!open_) return;
+    conn_.execute("RELEASE corvane_work");
+    open_ = false;
+}
 
 void Connection::setAutoCommit(bool on) {
     if (on == autoCommit_) return;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/clock.h"
@@ -21,6 +22,12 @@ namespace plat {
 class Dataset;
 class DataSource;
 class Table;
+
+// A value bound to a statement's parameter: null, an integer, a real number or a text.
+using DbNull = std::monostate;
+using DbValue = std::variant<DbNull, std::int64_t, double, std::string>;
+// Values bound in order to the parameters ("?", "?NNN", ":name" in the order SQLite numbers them).
+using DbParams = std::vector<DbValue>;
 
 // One SQLite database file.
 class Connection {
@@ -41,6 +48,8 @@ public:
 
     // Runs one or more statements; raises DbError with SQLite's message.
     void execute(const std::string& sql);
+    // Runs one statement with the values bound to its parameters; answers the rows it changed.
+    int execute(const std::string& sql, const DbParams& params);
 
     // Auto-commit (default on). Off: a transaction is kept open; commit() stores it and opens the next.
     void setAutoCommit(bool on);
@@ -367,7 +376,8 @@ public:
     ~Query() override;
 
     std::string sql;
-    void execSQL();  // runs sql as a statement that returns no rows
+    DbParams params;  // bound to sql's parameters in order, when it opens or runs
+    void execSQL();   // runs sql as a statement that returns no rows
 
 protected:
     void doOpen() override;
@@ -389,6 +399,22 @@ protected:
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+};
+
+// A transaction over a block of work: begun when made, stored by commit(), rolled back when left
+// without commit (an error on the way). Inside a manual transaction it nests as a savepoint.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();  // raises DbError when the work cannot be stored; the destructor then rolls back
+
+private:
+    Connection& conn_;
+    bool open_ = true;
 };
 
 // Runs a script of statements separated by a delimiter.

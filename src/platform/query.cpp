@@ -53,7 +53,7 @@ Query::Query(Connection& conn, std::string name) : Dataset(conn, std::move(name)
 Query::~Query() { closeQuietly(); }
 
 void Query::execSQL() {
-    Stmt s(conn_.handle(), sql, "Query " + name_);
+    Stmt s(conn_.handle(), sql, "Query " + name_, params);
     while (s.step()) {
     }
 }
@@ -64,6 +64,13 @@ std::string withoutTrailingSemicolons(std::string s) {
     s = trimmed(s);
     while (!s.empty() && s.back() == ';') s = trimmed(s.substr(0, s.size() - 1));
     return s;
+}
+
+// The query's values, then a row's offset as the last parameter of the statement that wraps it.
+DbParams withOffset(sqlite3_stmt* query, DbParams params, int index) {
+    params.resize(std::max(params.size(), std::size_t(sqlite3_bind_parameter_count(query))));
+    params.emplace_back(std::in_place_type<std::int64_t>, index);
+    return params;
 }
 
 }  // namespace
@@ -77,6 +84,12 @@ void Query::doOpen() {
         fail(db, "Query " + name_);
     }
     d_->stmt = s;
+    try {
+        bindAll(db, s, params, "Query " + name_);
+    } catch (...) {
+        d_->finalize();
+        throw;
+    }
     // Fields stay the same objects when a reopened query gives the same columns.
     std::vector<std::string> names;
     for (int i = 0; i < sqlite3_column_count(s); ++i) names.push_back(sqlite3_column_name(s, i));
@@ -136,7 +149,7 @@ bool Query::doPrior() {
 int Query::doRecordCount() {
     if (!d_->count) {
         const std::string inner = withoutTrailingSemicolons(sql);
-        d_->count = int(scalar(conn_.handle(), {"SELECT count(*) FROM (" + inner + ")", {}}, "Query " + name_));
+        d_->count = int(scalar(conn_.handle(), {"SELECT count(*) FROM (" + inner + ")", params}, "Query " + name_));
     }
     return *d_->count;
 }
@@ -172,7 +185,7 @@ const Row* Query::rowAt(int index) const {
     if (index < 0) return nullptr;
     if (d_->has && index + 1 == d_->pos) return &d_->row;
     Stmt s(conn_.handle(),
-           {"SELECT * FROM (" + withoutTrailingSemicolons(sql) + ") LIMIT 1 OFFSET ?", {intBound(index)}},
+           {"SELECT * FROM (" + withoutTrailingSemicolons(sql) + ") LIMIT 1 OFFSET ?", withOffset(d_->stmt, params, index)},
            "Query " + name_);
     if (!s.step()) return nullptr;
     d_->peek.values.clear();

@@ -124,7 +124,7 @@ std::optional<Sql> Table::Impl::linkFilter(const Table& t) const {
         const Field& mf = m->fieldByName(masterFields[i]);
         if (mf.isNull()) return std::nullopt;
         conds.push_back(quoteId(linkedFields[i]) + " = ?");
-        filter.binds.push_back({mf.stored(), t.fields_[linkedIndex[i]]->kind()});
+        filter.binds.push_back(bound(mf.stored(), t.fields_[linkedIndex[i]]->kind()));
     }
     filter.text = " WHERE " + andJoin(conds);
     return filter;
@@ -160,7 +160,7 @@ void Table::doStoreInsert(Row& row) {
     for (const auto& f : fields_) {
         columns += (columns.empty() ? "" : ", ") + quoteId(f->fieldName());
         marks += marks.empty() ? "?" : ", ?";
-        q.binds.push_back({row.values[std::size_t(f->index_)], f->kind()});
+        q.binds.push_back(bound(row.values[std::size_t(f->index_)], f->kind()));
     }
     q.text = "INSERT INTO " + quoteId(table_) + " (" + columns + ") VALUES (" + marks + ")";
     sqlite3* db = conn_.handle();
@@ -175,7 +175,7 @@ void Table::doStoreEdit(const Row& row) {
     Sql q;
     for (const auto& f : fields_) {
         sets += (sets.empty() ? "" : ", ") + quoteId(f->fieldName()) + " = ?";
-        q.binds.push_back({row.values[std::size_t(f->index_)], f->kind()});
+        q.binds.push_back(bound(row.values[std::size_t(f->index_)], f->kind()));
     }
     q.binds.push_back(intBound(row.rowid));
     q.text = "UPDATE " + quoteId(table_) + " SET " + sets + " WHERE rowid = ?";

@@ -9,12 +9,19 @@ void fail(sqlite3* db, const std::string& context) {
     throw DbError(context.empty() ? msg : context + ": " + msg);
 }
 
-Bound intBound(std::int64_t n) { return {std::to_string(n), FieldKind::Int64}; }
+DbValue bound(const Value& value, FieldKind kind) {
+    if (!value) return DbNull{};
+    if (kind == FieldKind::Boolean) return std::int64_t(truthText(*value) ? 1 : 0);
+    if (kind == FieldKind::Int64)
+        if (const auto n = parseInt(*value)) return *n;
+    return *value;
+}
 
-Stmt::Stmt(sqlite3* db, const std::string& sql, const std::string& context, const std::vector<Bound>& binds)
+// `sql` must outlive the statement's use of tail().
+Stmt::Stmt(sqlite3* db, const std::string& sql, const std::string& context, const DbParams& binds)
     : db_(db), context_(context) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &s_, nullptr) != SQLITE_OK) fail(db, context);
-    for (std::size_t i = 0; i < binds.size(); ++i) bind(int(i) + 1, binds[i]);
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &s_, &tail_) != SQLITE_OK) fail(db, context);
+    bindAll(db, s_, binds, context);
 }
 
 Stmt::~Stmt() { sqlite3_finalize(s_); }
@@ -26,18 +33,21 @@ bool Stmt::step() {
     fail(db_, context_);
 }
 
-void Stmt::bind(int i, const Bound& b) {
-    int rc;
-    if (!b.value) {
-        rc = sqlite3_bind_null(s_, i);
-    } else if (b.kind == FieldKind::Boolean) {
-        rc = sqlite3_bind_int(s_, i, truthText(*b.value) ? 1 : 0);
-    } else if (const auto n = b.kind == FieldKind::Int64 ? parseInt(*b.value) : std::nullopt) {
-        rc = sqlite3_bind_int64(s_, i, *n);
-    } else {
-        rc = sqlite3_bind_text(s_, i, b.value->data(), int(b.value->size()), SQLITE_TRANSIENT);
+void bindAll(sqlite3* db, sqlite3_stmt* s, const DbParams& values, const std::string& context) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int at = int(i) + 1;
+        const DbValue& v = values[i];
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<DbNull>(v))
+            rc = sqlite3_bind_null(s, at);
+        else if (const auto* n = std::get_if<std::int64_t>(&v))
+            rc = sqlite3_bind_int64(s, at, *n);
+        else if (const auto* x = std::get_if<double>(&v))
+            rc = sqlite3_bind_double(s, at, *x);
+        else if (const auto* t = std::get_if<std::string>(&v))
+            rc = sqlite3_bind_text(s, at, t->data(), int(t->size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) fail(db, context);
     }
-    if (rc != SQLITE_OK) fail(db_, context_);
 }
 
 Value columnValue(sqlite3_stmt* s, int col) {

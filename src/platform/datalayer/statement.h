@@ -16,23 +16,22 @@ using Row = Dataset::Row;
 
 [[noreturn]] void fail(sqlite3* db, const std::string& context);
 
-// A value to bind, with the kind that decides its storage class.
-struct Bound {
-    Value value;
-    FieldKind kind = FieldKind::Text;
-};
-
-Bound intBound(std::int64_t n);
+// A field's stored text as the value to bind: the kind decides its storage class.
+DbValue bound(const Value& value, FieldKind kind);
+inline DbValue intBound(std::int64_t n) { return n; }
 
 // SQL text with its bound values, built piece by piece.
 struct Sql {
     std::string text;
-    std::vector<Bound> binds;
+    DbParams binds;
 };
+
+// Binds the values in order to the statement's parameters, from the first.
+void bindAll(sqlite3* db, sqlite3_stmt* s, const DbParams& values, const std::string& context);
 
 class Stmt {
 public:
-    Stmt(sqlite3* db, const std::string& sql, const std::string& context, const std::vector<Bound>& binds = {});
+    Stmt(sqlite3* db, const std::string& sql, const std::string& context, const DbParams& binds = {});
     Stmt(sqlite3* db, const Sql& sql, const std::string& context) : Stmt(db, sql.text, context, sql.binds) {}
     ~Stmt();
     Stmt(const Stmt&) = delete;
@@ -40,13 +39,13 @@ public:
 
     bool step();  // true: a row came; false: done; raises DbError on failure
     sqlite3_stmt* get() const { return s_; }
+    const char* tail() const { return tail_; }  // the text after the first statement
 
 private:
-    void bind(int i, const Bound& b);
-
     sqlite3* db_;
     std::string context_;
     sqlite3_stmt* s_ = nullptr;
+    const char* tail_ = nullptr;
 };
 
 Value columnValue(sqlite3_stmt* s, int col);

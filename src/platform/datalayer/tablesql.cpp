@@ -62,14 +62,14 @@ std::optional<Sql> TableSql::stepCondition(std::size_t depth, const Row& from, b
             conds.push_back(column(k) + " IS NOT NULL");
         } else if (later) {
             conds.push_back(column(k) + " > ?" + collate(k));
-            c.binds.push_back({v, kindOf(k)});
+            c.binds.push_back(bound(v, kindOf(k)));
         } else if (!v) {
             return std::nullopt;  // nothing sorts before null
         } else {
             std::string cond = column(k) + " < ?" + collate(k);
             if (!k.notNull) cond = "(" + cond + " OR " + column(k) + " IS NULL)";
             conds.push_back(cond);
-            c.binds.push_back({v, kindOf(k)});
+            c.binds.push_back(bound(v, kindOf(k)));
         }
     }
     c.text = andJoin(conds);
@@ -82,7 +82,7 @@ std::string TableSql::locateCondition(const Field& f, const std::string& value, 
     if (value.empty()) return "coalesce(" + col + ", '') = ''";
     if (opts.partialKey) {
         if (!opts.caseInsensitive) {
-            c.binds.push_back({value, FieldKind::Text});
+            c.binds.push_back(value);
             return "instr(" + col + ", ?) = 1";
         }
         std::string pattern;
@@ -90,17 +90,17 @@ std::string TableSql::locateCondition(const Field& f, const std::string& value, 
             if (ch == '%' || ch == '_' || ch == '\\') pattern += '\\';
             pattern += ch;
         }
-        c.binds.push_back({pattern + "%", FieldKind::Text});
+        c.binds.push_back(pattern + "%");
         return col + " LIKE ? ESCAPE '\\'";
     }
-    c.binds.push_back({value, f.kind()});
+    c.binds.push_back(bound(value, f.kind()));
     return col + " = ?" + (opts.caseInsensitive ? " COLLATE NOCASE" : "");
 }
 
 std::string TableSql::equals(const OrderKey& k, const Row& from, Sql& c) const {
     const Value& v = from.values[k.index];
     if (!v) return column(k) + " IS NULL";
-    c.binds.push_back({v, kindOf(k)});
+    c.binds.push_back(bound(v, kindOf(k)));
     return column(k) + " = ?" + collate(k);
 }
 
