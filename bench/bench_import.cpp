@@ -2,6 +2,7 @@
 // rows/s counts licensees written per second; peak_rss_MB is the process's peak resident memory
 // after the run (run one benchmark per process, --benchmark_filter, to see each one's own peak).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <filesystem>

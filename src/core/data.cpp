@@ -4,6 +4,8 @@
 #include <utility>
 #include <system_error>
 
+#include <sqlite3.h>
+
 #include "core/globals.h"
 #include "core/main.h"
 #include "core/utils.h"

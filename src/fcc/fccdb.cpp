@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sqlite3.h>
+
 #include "core/busy.h"
 #include "core/data.h"
 #include "core/globals.h"

@@ -5,8 +5,6 @@
 // (the license tables, 1.5 million rows and more) is never read whole. It holds only its current
 // row, moves by keyset queries on its order, locates through the index, and counts with a count
 // query. Rows are identified by SQLite's rowid; every value is bound as a parameter.
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +14,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+
+struct sqlite3;  // opaque here: only the data layer's sources include SQLite
 
 namespace plat {
 

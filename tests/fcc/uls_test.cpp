@@ -7,6 +7,8 @@
 #include <functional>
 #include <regex>
 
+#include <sqlite3.h>
+
 #include "core/busy.h"
 #include "core/data.h"
 #include "core/globals.h"

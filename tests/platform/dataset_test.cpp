@@ -1,6 +1,7 @@
 #include "platform/dataset.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
