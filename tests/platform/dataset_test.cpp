@@ -684,6 +684,35 @@ TEST(Dataset, LargeTableMovesByKeysetAndLocatesThroughTheIndex) {
     EXPECT_EQ(g.recordCount(), LicenseDb::rows);
 }
 
+// The statements a connection holds prepared now.
+std::set<sqlite3_stmt*> LiveStatements(plat::Connection& c) {
+    std::set<sqlite3_stmt*> live;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(c.handle(), nullptr); s; s = sqlite3_next_stmt(c.handle(), s)) live.insert(s);
+    return live;
+}
+
+TEST(Dataset, LargeTableMovesReuseTheStatementsPreparedOnce) {
+    LicenseDb db;
+    Table& g = db.gen;
+    g.open();
+    // A few moves of each kind prepare every statement shape a walk needs.
+    for (int i = 0; i < 5; ++i) g.next();
+    for (int i = 0; i < 5; ++i) g.prior();
+    g.last();
+    g.first();
+    const auto prepared = LiveStatements(db.conn);
+    EXPECT_FALSE(prepared.empty());
+    for (int i = 0; i < 200; ++i) g.next();
+    for (int i = 0; i < 100; ++i) g.prior();
+    g.last();
+    g.first();
+    EXPECT_EQ(LiveStatements(db.conn), prepared) << "no statement is prepared again, none is left behind";
+    for (sqlite3_stmt* s : prepared) EXPECT_FALSE(sqlite3_stmt_busy(s)) << "a held statement keeps no read open";
+
+    g.close();
+    EXPECT_TRUE(LiveStatements(db.conn).empty());
+}
+
 TEST(Dataset, QueryWalksCountsAndIsReadOnly) {
     LicenseDb db;
     Query q(db.conn, "sqlcall");

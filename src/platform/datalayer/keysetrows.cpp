@@ -2,9 +2,24 @@
 
 namespace plat::datalayer {
 
-std::optional<Row> KeysetRows::firstOf(const Sql& sql) const {
-    return firstRow(t_.db(), sql, t_.fields.size(), t_.context());
+Prepared& KeysetRows::prepared(const std::string& text) const {
+    auto& s = statements_[text];
+    if (!s) {
+        try {
+            s = std::make_unique<Prepared>(t_.db(), text, t_.context());
+        } catch (...) {
+            statements_.erase(text);
+            throw;
+        }
+    }
+    return *s;
 }
+
+std::optional<Row> KeysetRows::firstOf(const Sql& sql) const {
+    return prepared(sql.text).firstRow(sql.binds, t_.fields.size());
+}
+
+std::int64_t KeysetRows::countOf(const Sql& sql) const { return prepared(sql.text).scalar(sql.binds); }
 
 // The neighbour of `from` by the keyset: each query is one index seek.
 std::optional<Row> KeysetRows::step(const Row& from, bool forward) const {
@@ -20,11 +35,13 @@ std::optional<Row> KeysetRows::step(const Row& from, bool forward) const {
 
 // Only the current row is held; a detail's filter does not apply (large tables follow no master).
 void KeysetRows::open(std::optional<Sql>) {
+    statements_.clear();
     row_.reset();
     first();
 }
 
 void KeysetRows::close() {
+    statements_.clear();
     row_.reset();
     rowBefore_.reset();
 }
@@ -56,7 +73,7 @@ bool KeysetRows::prior() {
 }
 
 int KeysetRows::count() {
-    return int(scalar(t_.db(), {"SELECT count(*) FROM " + quoteId(t_.table), {}}, t_.context()));
+    return int(countOf({"SELECT count(*) FROM " + quoteId(t_.table), {}}));
 }
 
 // Counts the rows before the current one: as costly as a walk of that part of the index.
@@ -68,7 +85,7 @@ int KeysetRows::recNo() {
         auto cond = sql.stepCondition(depth, *row_, false);
         if (!cond) continue;
         cond->text = "SELECT count(*) FROM " + quoteId(t_.table) + " WHERE " + cond->text;
-        before += scalar(t_.db(), *cond, t_.context());
+        before += countOf(*cond);
     }
     return int(before) + 1;
 }

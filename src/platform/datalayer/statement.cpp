@@ -50,6 +50,40 @@ void bindAll(sqlite3* db, sqlite3_stmt* s, const DbParams& values, const std::st
     }
 }
 
+Prepared::Prepared(sqlite3* db, const std::string& sql, const std::string& context) : db_(db), context_(context) {
+    if (sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s_);
+        fail(db, context);
+    }
+}
+
+Prepared::~Prepared() { sqlite3_finalize(s_); }
+
+bool Prepared::start(const DbParams& values) {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+    bindAll(db_, s_, values, context_);
+    const int rc = sqlite3_step(s_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const std::string msg = sqlite3_errmsg(db_);
+    sqlite3_reset(s_);
+    throw DbError(context_ + ": " + msg);
+}
+
+std::optional<Row> Prepared::firstRow(const DbParams& values, std::size_t nValues) {
+    std::optional<Row> r;
+    if (start(values)) r = readRow(s_, nValues);
+    sqlite3_reset(s_);
+    return r;
+}
+
+std::int64_t Prepared::scalar(const DbParams& values) {
+    const std::int64_t n = start(values) ? sqlite3_column_int64(s_, 0) : 0;
+    sqlite3_reset(s_);
+    return n;
+}
+
 Value columnValue(sqlite3_stmt* s, int col) {
     if (sqlite3_column_type(s, col) == SQLITE_NULL) return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));

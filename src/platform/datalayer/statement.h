@@ -48,6 +48,26 @@ private:
     const char* tail_ = nullptr;
 };
 
+// A statement prepared once and run many times; reset after every run, so it holds no lock.
+class Prepared {
+public:
+    Prepared(sqlite3* db, const std::string& sql, const std::string& context);
+    ~Prepared();
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+    // The first row of a run with these values (column 0 the rowid), or none.
+    std::optional<Row> firstRow(const DbParams& values, std::size_t nValues);
+    std::int64_t scalar(const DbParams& values);  // column 0 of the first row; 0 without one
+
+private:
+    bool start(const DbParams& values);  // binds and steps once: answers whether a row came
+
+    sqlite3* db_;
+    std::string context_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
 Value columnValue(sqlite3_stmt* s, int col);
 // Column 0 is the rowid, the rest are the values.
 Row readRow(sqlite3_stmt* s, std::size_t nValues);

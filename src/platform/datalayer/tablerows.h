@@ -1,6 +1,7 @@
 #pragma once
 // The two back ends of a table: every row held in order (the small log tables), or one row at a
 // time reached by keyset queries on the order (the license tables, far too large to read whole).
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,9 +117,13 @@ public:
 private:
     std::optional<Row> step(const Row& from, bool forward) const;
     std::optional<Row> firstOf(const Sql& sql) const;
+    std::int64_t countOf(const Sql& sql) const;
+    Prepared& prepared(const std::string& text) const;
 
     std::optional<Row> row_, rowBefore_;
     mutable std::optional<Row> peek_;  // the last row read by index
+    // Each statement is prepared at its first use after opening: the order fixes their texts.
+    mutable std::map<std::string, std::unique_ptr<Prepared>> statements_;
 };
 
 }  // namespace plat::datalayer
