@@ -53,8 +53,8 @@ void FillLicenseTable(const std::string& dbFile, const std::string& table, std::
     check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
     for (std::uint32_t i = 0; i < rows; ++i) {
         const auto values = Licensee(i);
-        for (int c = 0; c < 27; ++c)
-            sqlite3_bind_text(st, c + 1, values[c].c_str(), int(values[c].size()), SQLITE_TRANSIENT);
+        for (std::size_t c = 0; c < 27; ++c)
+            sqlite3_bind_text(st, int(c) + 1, values[c].c_str(), int(values[c].size()), SQLITE_TRANSIENT);
         check(sqlite3_step(st), db, "insert");
         sqlite3_reset(st);
     }
@@ -82,7 +82,7 @@ void WriteUlsFiles(const std::string& folder, std::uint32_t rows) {
     if (!en || !hd) throw std::runtime_error("cannot write ULS files in " + folder);
     for (std::uint32_t i = 0; i < rows; ++i) {
         const auto v = Licensee(i);
-        for (int c = 0; c < 23; ++c) en << v[c] << '|';
+        for (std::size_t c = 0; c < 23; ++c) en << v[c] << '|';
         en << "\r\n";
         hd << "HD|" << v[1] << '|' << v[2] << "||" << v[4] << '|' << v[23] << '|' << v[24] << '|' << v[25] << '|'
            << v[26] << "|||\r\n";

@@ -12,10 +12,10 @@ constexpr int LabelLeft = 20, EditLeft = 120, RowTop = 20, RowHeight = 40, EditH
 }
 
 TMemberWindow::TMemberWindow(const std::string& caption, int width, int height) : Form(caption, width, height) {
-    const auto edit = [this](const char* label, const char* column, int row, int width) {
+    const auto edit = [this](const char* label, const char* column, int row, int editWidth) {
         (new QLabel(label, this))->move(LabelLeft, RowTop + row * RowHeight + 6);
         auto* e = new plat::DBEdit(&dm->memsrc, column, this);
-        e->setGeometry(EditLeft, RowTop + row * RowHeight, width, EditHeight);
+        e->setGeometry(EditLeft, RowTop + row * RowHeight, editWidth, EditHeight);
         return e;
     };
     calltxt = edit("Callsign", "callsign", 0, 200);

@@ -280,13 +280,13 @@ void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progres
 void Timpdb::mergeRow(const Phase& phase, plat::Table& target) {
     std::vector<std::string> key;
     for (const std::string& k : phase.key) key.push_back(imp.fieldByName(k).asString());
-    const bool found = target.locate(phase.key, key, {.caseInsensitive = true});
-    if (found && phase.newerBy && !Later(imp.fieldByName(phase.newerBy), target.fieldByName(phase.newerBy)))
+    const bool exists = target.locate(phase.key, key, {.caseInsensitive = true});
+    if (exists && phase.newerBy && !Later(imp.fieldByName(phase.newerBy), target.fieldByName(phase.newerBy)))
         return;
-    found ? target.edit() : target.append();
+    exists ? target.edit() : target.append();
     for (const Column& c : phase.columns) CopyValue(c.copy, target.fieldByName(c.name), imp.fieldByName(c.name));
     // New rows would otherwise belong to no service and be missing from its lists.
-    if (!found && phase.serviceType)
+    if (!exists && phase.serviceType)
         if (const plat::Field* type = imp.findField(phase.serviceType))
             CopyValue(Copy::Text, target.fieldByName(phase.serviceType), *type);
     target.post();

@@ -1,5 +1,7 @@
 #include "core/reports.h"
 
+#include <algorithm>
+
 #include "core/data.h"
 #include "core/globals.h"
 #include "core/utils.h"
@@ -25,7 +27,8 @@ void TitleBlock(TPrintObject& p, const std::string& date) {
     const float top = DotsToInch(p.TopMargin, true);
     const float bottom = DotsToInch(p.BottomMargin, true);
     const float left = DotsToInch(p.LeftMargin, false);
-    p.SetBodyArea(top, p.PageHeightInches - (top + bottom));
+    // Every page's number is drawn after its rows, so the rows stop clear above it.
+    p.SetBodyArea(top, std::min(p.PageHeightInches - (top + bottom), p.LastLineAbovePageNo()));
     p.PrintAt(left, top, "");
     p.PrintCentred(-1, cfg.orgname.str());
     p.PrintRight(-1, date);

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <algorithm>
 
 #include "platform/errors.h"
@@ -97,7 +99,7 @@ void TPrinter::SetPrinterIndex(int index) {
         throw Error("Printer index " + std::to_string(index) + " out of range (" +
                     std::to_string(names.size()) + " printers)");
     index_ = index;
-    if (!testMode_ && printer_) printer_->setPrinterName(toQ(names[index]));
+    if (!testMode_ && printer_) printer_->setPrinterName(toQ(names[static_cast<std::size_t>(index)]));
 }
 
 void TPrinter::SelectByName(const std::string& name) {
@@ -108,7 +110,7 @@ void TPrinter::SelectByName(const std::string& name) {
 
 std::string TPrinter::currentName() const {
     const std::vector<std::string> names = Printers();
-    return index_ >= 0 && index_ < static_cast<int>(names.size()) ? names[index_] : std::string();
+    return index_ >= 0 && index_ < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index_)] : std::string();
 }
 
 QPrinter& TPrinter::device() const {
@@ -135,6 +137,10 @@ bool TPrinter::CanPrint() const {
 bool TPrinter::SetupDialog() {
     if (Printing()) throw Error("The printer cannot be set up while a document is printing");
     QPrintDialog dialog(&device(), QApplication::activeWindow());
+    // The dialog only chooses and sets up the printer: nothing prints when it closes.
+    dialog.setWindowTitle("Printer Setup");
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // The operator may have picked another printer in the dialog.
     if (accepted && !testMode_) {
@@ -155,7 +161,8 @@ void TPrinter::SetLandscape(bool landscape) {
 void TPrinter::BeginDoc() {
     if (Printing()) throw Error("The printer is already printing a document");
     auto p = std::make_unique<QPainter>();
-    if (!p->begin(&device()))
+    const bool testRefuses = testMode_ && (testCannotStart_ || testPdfPath_.empty());
+    if (testRefuses || !p->begin(&device()))
         throw Error("The printer \"" + currentName() + "\" could not start a document");
     painter_ = std::move(p);
     page_ = 1;
@@ -191,13 +198,14 @@ void TPrinter::makePrinter() {
     canvas_.Pen = {};
     canvas_.Brush = {};
     if (testMode_) {
+        // An empty file name would turn the printer back into the machine's default printer.
         printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(toQ(testPdfPath_));
+        if (!testPdfPath_.empty()) printer_->setOutputFileName(toQ(testPdfPath_));
         printer_->setResolution(kTestResolution);
         printer_->setPageSize(QPageSize(QPageSize::Letter));
         printer_->setFullPage(true);
     } else if (index_ >= 0) {
-        printer_->setPrinterName(toQ(Printers()[index_]));
+        printer_->setPrinterName(toQ(Printers()[static_cast<std::size_t>(index_)]));
     }
 }
 
@@ -206,10 +214,19 @@ void TPrinter::UseTestPrinters(const std::vector<std::string>& names, const std:
     testNames_ = names;
     testPdfPath_ = pdfPath;
     testStopped_ = false;
+    testCannotStart_ = false;
     recording_ = false;
     records_.clear();
     index_ = names.empty() ? -1 : 0;
     makePrinter();
+}
+
+void TPrinter::SetTestPaper(TestPaper paper, double edgeInches) {
+    QPrinter& p = device();
+    p.setPageSize(QPageSize(paper == TestPaper::A4 ? QPageSize::A4 : QPageSize::Letter));
+    p.setFullPage(edgeInches <= 0);
+    const QMarginsF edge(edgeInches, edgeInches, edgeInches, edgeInches);
+    p.setPageMargins(edgeInches > 0 ? edge : QMarginsF(), QPageLayout::Inch);
 }
 
 void TPrinter::UseSystemPrinters() {

@@ -112,13 +112,19 @@ public:
     // ---- Test seams ----
     // Replaces the platform's printers by `names`, all printing into the PDF file `path` on Letter
     // paper at 600 dpi with the whole sheet printable (5100 x 6600 dots). An empty list means no
-    // printer; an empty path makes BeginDoc fail.
+    // printer. A test printer never prints anywhere but into that file: with an empty path BeginDoc
+    // fails.
     void UseTestPrinters(const std::vector<std::string>& names, const std::string& pdfPath);
     void UsePdfFile(const std::string& path) { UseTestPrinters({"PDF"}, path); }
     // Back to the platform's printers.
     void UseSystemPrinters();
     // The test printers report a stopped state while set.
     void SetTestStopped(bool stopped) { testStopped_ = stopped; }
+    // The test printers cannot start a document while set: BeginDoc fails as a real printer's would.
+    void SetTestCannotStart(bool cannotStart) { testCannotStart_ = cannotStart; }
+    // The test printers' paper, with an unprintable edge of `edgeInches` on every side.
+    enum class TestPaper { Letter, A4 };
+    void SetTestPaper(TestPaper paper, double edgeInches);
     // While recording, every document step and drawing call is kept; StartRecording clears them.
     void StartRecording();
     void StopRecording() { recording_ = false; }
@@ -139,6 +145,7 @@ private:
     std::vector<std::string> testNames_;
     std::string testPdfPath_;
     bool testStopped_ = false;
+    bool testCannotStart_ = false;
 
     int index_ = -1;
     int page_ = 0;

@@ -102,9 +102,9 @@ std::string FormatPageNo(const std::string& format, std::int32_t n) {
         std::snprintf(buf, sizeof buf, type == 'x' ? "%X" : "%u", type == 'd' && n < 0 ? 0u - u : u);
         std::string digits = buf;
         if (precision > static_cast<int>(digits.size()))
-            digits.insert(0, precision - digits.size(), '0');
+            digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
         if (type == 'd' && n < 0) digits.insert(0, 1, '-');
-        const std::string pad(std::max(width - static_cast<int>(digits.size()), 0), ' ');
+        const std::string pad(static_cast<std::size_t>(std::max(width - static_cast<int>(digits.size()), 0)), ' ');
         out += left ? digits + pad : pad + digits;
     }
     return out;
@@ -242,9 +242,7 @@ void TPrintObject::PrintAt(float X, float Y, const std::string& Text) {
     if (Indent > 0) x += InchToDotsX(Indent);
     std::int64_t y = 0;
     if (static_cast<double>(Y) > -0.01) {
-        y = InchToDotsY(Y);
-        if (y < MinTop) y += MinTop;
-        if (y > PageHeightDots) y = PageHeightDots - MinBottom;
+        y = PlacedY(Y);
         CurrentY = Y;
     } else if (Y == -1) {
         if (AutoPaging && CurrentY + LineInches() > BodyBottom) NextPage();
@@ -254,6 +252,25 @@ void TPrintObject::PrintAt(float X, float Y, const std::string& Text) {
         y = InchToDotsY(CurrentY);
     }
     Canvas().TextOut(Saturate(x), Saturate(y), Text);
+}
+
+std::int64_t TPrintObject::PlacedY(float Y) const {
+    std::int64_t y = InchToDotsY(Y);
+    // A position inside the minimum margin counts from the margin; one below the page is pulled up.
+    if (y < MinTop) y += MinTop;
+    if (y > PageHeightDots) y = PageHeightDots - MinBottom;
+    return y;
+}
+
+float TPrintObject::PageNoTop() const {
+    if (static_cast<double>(PageNoY) <= -0.01) return PageHeightInches;
+    return DotsToInchY(Saturate(PlacedY(PageNoY)));
+}
+
+float TPrintObject::LastLineAbovePageNo() const {
+    // The gap keeps rounding to dots from letting the two touch.
+    constexpr float gapInches = 1.0f / 16;
+    return PageNoTop() - LineInches() - gapInches;
 }
 
 void TPrintObject::PrintUnindented(std::int64_t X, float Y, const std::string& Text) {
@@ -286,7 +303,7 @@ void TPrintObject::SetFooterLine(std::int32_t Line, float YPos, const std::strin
                                  std::uint16_t Alignment, const std::string& FontName, std::uint16_t Size,
                                  plat::TFontStyles Style) {
     if (Line < 1 || Line > static_cast<std::int32_t>(FooterLines.size())) return;
-    TPrintLine& line = FooterLines[Line - 1];
+    TPrintLine& line = FooterLines[static_cast<std::size_t>(Line - 1)];
     line.Text = Bounded(Text, kLineTextMax);
     line.YPos = YPos;
     line.Alignment = Alignment;

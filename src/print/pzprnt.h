@@ -85,6 +85,12 @@ public:
     void SetIndent(float Inches);
     void SetPageMargins(float Top, float Bottom, float Left, float Right);
     void MeasurePage();
+    // Top of the page number as DrawPageNo places it, in inches; one that follows the current line
+    // has no fixed place and counts as the bottom of the page.
+    float PageNoTop() const;
+    // The lowest line, in inches, that a line of the current font may start on and still end clear
+    // above the page number.
+    float LastLineAbovePageNo() const;
     std::int32_t LetterHeight() const;
     std::int32_t LineDots() const;
     float LineInches() const;
@@ -113,6 +119,8 @@ public:
 private:
     void PageEnd();
     void PrintAligned(std::int32_t Alignment, float Y, const std::string& Text);
+    // Dots from the top for a Y in inches.
+    std::int64_t PlacedY(float Y) const;
     void PrintUnindented(std::int64_t X, float Y, const std::string& Text);
     void DrawLine(const TPrintLine& Line);
     void DrawRule(const TPrintRule& Rule);

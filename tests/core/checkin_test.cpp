@@ -83,7 +83,7 @@ TEST_F(CheckIn, TypedLicenseeIsLoggedAndBecomesAMember) {
     EXPECT_EQ(sink.messages, std::vector<std::string>{"Added new User Gable, Ann"});
     EXPECT_EQ(mainfrm->chknum->text().toStdString(), "1");
     EXPECT_TRUE(QuickSearchFocused());
-    EXPECT_TRUE(QuickSearchTextSelected());
+    EXPECT_EQ(mainfrm->srcbox->lineEdit()->text(), "");  // emptied by the refilled list
 
     // Typed again, the box completes it to the member's entry: the duplicate test refuses it.
     WhenModal([](QWidget* w) {
@@ -217,6 +217,7 @@ TEST_F(CheckIn, GridEnterStoresATickAndKeysReturnToTheQuickSearch) {
     // On the People page the focus stays where it is, but the text is still selected.
     mainfrm->pages->setCurrentWidget(mainfrm->peeptab);
     QApplication::processEvents();
+    LeaveQuickSearchText("wqab");
     EXPECT_TRUE(FindCall("WQAB123"));
     EXPECT_FALSE(QuickSearchFocused());
     EXPECT_TRUE(QuickSearchTextSelected());

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -121,7 +123,7 @@ TEST_F(Commands, ModalCommandsWaitForTheirWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m.controltxt->setFocus();
-        m.srcbox->lineEdit()->deselect();
+        LeaveQuickSearchText("wq");
         bool seen = false;
         WhenModal([&](QWidget* w) {
             seen = w == c.window;
@@ -142,6 +144,7 @@ TEST_F(Commands, ModalCommandsWaitForTheirWindow) {
 TEST_F(Commands, FindOpensNoHistoryWhileASessionRuns) {
     NewSession("Tuesday Net");
     mainfrm->controltxt->setFocus();
+    LeaveQuickSearchText("wq");
     FailOnModal();
     mainfrm->findbtn->click();
     QApplication::processEvents();
@@ -207,7 +210,17 @@ TEST_F(Commands, ChosenPrinterIsSelectedAndSaved) {
 TEST_F(Commands, PrinterSetupChangesNeitherTheBoxNorTheConfiguration) {
     mainfrm->prnbox->setCurrentIndex(1);
     const std::string saved = ReadFile(folders.data() + "net.cfg");
-    WhenModal([](QWidget* w) { w->close(); });
+    // It reads as printer set-up: its title says so and its button confirms rather than prints.
+    WhenModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Printer Setup");
+        const auto* buttons = w->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        ASSERT_NE(buttons->button(QDialogButtonBox::Ok), nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "OK");
+        for (const QAbstractButton* b : buttons->buttons())
+            EXPECT_NE(b->text().remove('&'), "Print");
+        w->close();
+    });
     mainfrm->prnmnu->trigger();
     EXPECT_TRUE(ModalActionsDone());
     EXPECT_EQ(mainfrm->prnbox->currentText(), "Beta");
@@ -259,8 +272,11 @@ TEST_F(Commands, CleanupCompactsTheLicenseDatabase) {
     const std::string fcc = folders.data() + "fcc.db";
     const auto before = std::filesystem::file_size(fcc);
     for (QWidget* page : {mainfrm->peeptab, mainfrm->chktab}) {
+        SCOPED_TRACE(page == mainfrm->chktab ? "Check Ins" : "People");
         mainfrm->pages->setCurrentWidget(page);
         mainfrm->membergrid->setFocus();
+        QApplication::processEvents();
+        LeaveQuickSearchText("wq");
         FailOnModal();
         mainfrm->cleanmnu->trigger();
         QApplication::processEvents();
@@ -301,7 +317,7 @@ TEST_F(Commands, DeleteMemberAsksForTheCurrentOne) {
 TEST_F(Commands, EnterInTheMemberGridStoresTheRowBeingEdited) {
     Tmainfrm& m = *mainfrm;
     m.pages->setCurrentWidget(m.peeptab);
-    m.srcbox->lineEdit()->deselect();
+    LeaveQuickSearchText("wq");
     m.membergrid->setFocus();
     int key = 13;
     m.membergridKeyPress(key);  // nothing changed: nothing stored
@@ -326,6 +342,7 @@ TEST_F(Commands, PagesAndBackReturnToTheQuickSearchBox) {
     Tmainfrm& m = *mainfrm;
     m.pages->setCurrentWidget(m.peeptab);
     m.membergrid->setFocus();
+    LeaveQuickSearchText("wq");
     EXPECT_EQ(m.focusWidget(), m.membergrid);
     m.backbtn->click();
     EXPECT_EQ(m.pages->currentWidget(), m.chktab);

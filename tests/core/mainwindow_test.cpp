@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,6 +70,34 @@ protected:
 };
 
 }  // namespace
+
+// The labels stand where the layout table puts them, in a face with Arial's widths (the machine's
+// own Arial or its metric-compatible stand-in), and each ends before the control to its right.
+TEST_F(MainWindow, LabelsFitTheLayoutInArialWidths) {
+    Start();
+    Tmainfrm& m = *mainfrm;
+    const QString family = QFontInfo(m.Label9->font()).family();
+    EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << plat::fromQ(family);
+    const struct {
+        QLabel* label;
+        const char* text;
+        QPoint at;
+        int nextLeft;  // the control to its right, or the window's edge
+    } labels[] = {
+        {m.Label2, "Date", {8, 7}, 56},           {m.Label3, "Time", {216, 7}, 275},
+        {m.Label4, "Net Name", {392, 7}, 496},    {m.Label6, "Net Control", {8, 52}, 137},
+        {m.Label9, "# Checkins :", {8, 92}, 128}, {m.Label7, "Type :", {321, 92}, 384},
+        {m.SID, "Session ID :", {656, 92}, 768},  {m.Label1, "Known Call Signs", {1240, 80}, 1470},
+    };
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.text);
+        EXPECT_EQ(plat::fromQ(l.label->text()), l.text);
+        EXPECT_EQ(l.label->pos(), l.at);
+        EXPECT_TRUE(l.label->font().bold());
+        EXPECT_EQ(l.label->font().pixelSize(), 19);
+        EXPECT_LE(l.at.x() + QFontMetrics(l.label->font()).horizontalAdvance(l.label->text()), l.nextLeft);
+    }
+}
 
 TEST_F(MainWindow, LayoutMenusAndGrids) {
     Start();

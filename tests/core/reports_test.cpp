@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,14 +166,74 @@ TEST_F(Reports, NoticesInsteadOfAPrinterJob) {
 
 // A printer that fails to start the document is reported, and the next print works.
 TEST_F(Reports, PrinterErrorIsReportedAndLeavesNoJobOpen) {
-    plat::Printer().UseTestPrinters({"Alpha"}, "");
-    plat::Printer().SetPrinterIndex(0);
+    plat::Printer().SetTestCannotStart(true);
     mainfrm->printbtn->click();
     EXPECT_EQ(sink.errors.size(), 1u);
-    plat::Printer().UseTestPrinters({"Alpha"}, (folders.root.path() / "again.pdf").string());
-    plat::Printer().SetPrinterIndex(0);
+    plat::Printer().SetTestCannotStart(false);
     plat::Printer().StartRecording();
     mainfrm->printbtn->click();
     EXPECT_EQ(Texts().size(), 2u + 3 * 4 - 1 + 1);  // the empty member flag draws nothing
     EXPECT_EQ(sink.errors.size(), 1u);
+}
+
+// A list longer than a page, on papers whose printable area reaches below the page number: no row
+// is printed over the page number, and every row is printed once.
+TEST_F(Reports, LongListsNeverPrintOverThePageNumber) {
+    Seed(R"sql(
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 75)
+        INSERT INTO checkin (callsign, name, location, date, member, session, seq, type)
+        SELECT printf('WRBB%03d', i), 'Name ' || i, 'Boise', '09/08/2026', 1, 'S-NEW',
+               printf('2026-09-08 20:%02d:%02d.000', i / 60, i % 60), 'GMRS' FROM n;)sql");
+    dm->checkins.refresh();
+    using Paper = plat::TPrinter::TestPaper;
+    const struct {
+        const char* name;
+        Paper paper;
+        double edge;
+        bool landscape;
+    } papers[] = {
+        {"A4, small margins", Paper::A4, 0.125, false},
+        {"Letter, whole sheet", Paper::Letter, 0, false},
+        {"Letter, landscape", Paper::Letter, 0, true},
+    };
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        plat::TPrinter& prn = plat::Printer();
+        prn.SetTestPaper(paper.paper, paper.edge);
+        prn.SetLandscape(paper.landscape);
+        prn.StartRecording();
+        mainfrm->printbtn->click();
+        ASSERT_TRUE(sink.errors.empty());
+
+        plat::TCanvas& canvas = prn.Canvas();
+        canvas.Font = {"Arial", 12, 0};
+        const int rowHeight = canvas.TextHeight("I");
+        canvas.Font = {"arial", 12, plat::fsBold};
+        const int pageNoHeight = canvas.TextHeight("I");
+        std::map<int, int> pageNoTop;
+        for (const auto& r : Texts())
+            if (r.text.starts_with("Page ")) pageNoTop[r.page] = r.y;
+        ASSERT_GE(pageNoTop.size(), 2u);
+        std::map<std::string, int> printed;
+        for (const auto& r : Texts()) {
+            if (r.text.starts_with("Page ")) continue;
+            ++printed[r.text];
+            const int top = pageNoTop.at(r.page);
+            EXPECT_TRUE(r.y + rowHeight <= top || r.y >= top + pageNoHeight)
+                << r.text << " at " << r.y << " on page " << r.page << "; page number at " << top;
+        }
+        for (int i = 1; i <= 75; ++i) {
+            char call[8];
+            std::snprintf(call, sizeof call, "WRBB%03d", i);
+            EXPECT_EQ(printed[call], 1) << call;
+        }
+        // Each page but the last is filled down to within a few lines of its number.
+        for (auto [page, top] : pageNoTop) {
+            if (page == pageNoTop.rbegin()->first) continue;
+            int lowest = 0;
+            for (const auto& r : Texts())
+                if (r.page == page && !r.text.starts_with("Page ")) lowest = std::max(lowest, r.y);
+            EXPECT_GT(lowest + 3 * rowHeight, top) << "page " << page;
+        }
+    }
 }

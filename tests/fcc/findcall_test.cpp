@@ -57,9 +57,9 @@ TEST_F(FindCallTest, WholeCallSignIgnoringCaseInTheCurrentServiceOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + (c.gmrs ? " in GEN" : " in HEN"));
         gmrsmode = c.gmrs;
-        const bool found = FindCall(c.call);
-        EXPECT_EQ(found, c.name != nullptr);
-        if (found && c.name) {
+        const bool hit = FindCall(c.call);
+        EXPECT_EQ(hit, c.name != nullptr);
+        if (hit && c.name) {
             EXPECT_EQ(Hit("name"), c.name);
         }
     }

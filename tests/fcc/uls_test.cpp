@@ -319,10 +319,10 @@ TEST_F(Uls, AWeeklyDownloadFetchesSixDaysInOrderAndImportsThemJoined) {
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
     Lines expectedRequests, calls = {"OLD1"};
     for (const char* day : days) {
-        const std::string call = "WQ" + std::string(day), path = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
-        server.file(path, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}, {"counts", day}}));
-        expectedRequests.push_back("HEAD " + path);
-        expectedRequests.push_back("GET " + path);
+        const std::string call = "WQ" + std::string(day), url = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
+        server.file(url, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}, {"counts", day}}));
+        expectedRequests.push_back("HEAD " + url);
+        expectedRequests.push_back("GET " + url);
         calls.push_back(call);
     }
     // A day file of an earlier run is not imported again.
@@ -384,11 +384,11 @@ TEST_F(Uls, AFailedOrDamagedArchiveStopsBeforeTheImport) {
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
     for (const char* day : days) {
         const std::string call = "WQ" + std::string(day);
-        const std::string path = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
+        const std::string url = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
         if (std::string(day) == "tue")
-            server.on(path, HttpServer::Response().Status(404).Body("gone"));
+            server.on(url, HttpServer::Response().Status(404).Body("gone"));
         else
-            server.file(path, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
+            server.file(url, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
     }
     server.file("/download/pub/uls/complete/l_gmrs.zip", ReadFile(Fixture("damaged.zip")));
     fccfrm->areagrp->setItemIndex(0);

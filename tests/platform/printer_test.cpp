@@ -213,6 +213,26 @@ TEST_F(PrinterTest, DocumentThatCannotStartRaisesAndLeavesThePrinterIdle) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "missing" / "out.pdf"));
 }
 
+// A test printer prints into its file or not at all, never to a printer of the machine.
+TEST_F(PrinterTest, TestPrinterThatCannotStartReachesNoOtherPrinter) {
+    const auto pdf = dir.path() / "out.pdf";
+    prn.UsePdfFile(pdf.string());
+    prn.SetTestCannotStart(true);
+    ExpectError([&] { prn.BeginDoc(); }, "\"PDF\" could not start a document");
+    EXPECT_FALSE(prn.Printing());
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    prn.SetTestCannotStart(false);
+    prn.BeginDoc();
+    prn.EndDoc();
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+
+    // Without a file it keeps the test page and refuses the document.
+    prn.UseTestPrinters({"Alpha"}, "");
+    EXPECT_EQ(std::make_tuple(prn.PageWidth(), prn.PageHeight(), prn.XDPI()), std::make_tuple(5100, 6600, 600));
+    ExpectError([&] { prn.BeginDoc(); }, "\"Alpha\" could not start a document");
+    EXPECT_FALSE(prn.Printing());
+}
+
 TEST_F(PrinterTest, SetupDialogAnswersWhetherItWasAccepted) {
     prn.UsePdfFile((dir.path() / "out.pdf").string());
     for (const bool accept : {false, true}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -383,14 +384,15 @@ TEST_F(PrintTest, FooterLinesOnEveryPageAndTheFontKeptAroundThem) {
     }
     ASSERT_EQ(centred.size(), 2u);
     ASSERT_EQ(left.size(), 2u);
-    for (int page : {1, 2}) {
-        EXPECT_EQ(centred[page - 1].page, page);
-        EXPECT_EQ(centred[page - 1].y, 5700);
-        EXPECT_EQ(centred[page - 1].x, 2550 - Width("Centred footer", "Arial", 10, 0) / 2);
-        EXPECT_EQ(centred[page - 1].font.Size, 10);
-        EXPECT_EQ(left[page - 1].x, 600);
-        EXPECT_EQ(left[page - 1].y, 5850);
-        EXPECT_EQ(left[page - 1].font.Style, plat::fsItalic);
+    for (std::size_t i : {0u, 1u}) {
+        const int page = static_cast<int>(i) + 1;
+        EXPECT_EQ(centred[i].page, page);
+        EXPECT_EQ(centred[i].y, 5700);
+        EXPECT_EQ(centred[i].x, 2550 - Width("Centred footer", "Arial", 10, 0) / 2);
+        EXPECT_EQ(centred[i].font.Size, 10);
+        EXPECT_EQ(left[i].x, 600);
+        EXPECT_EQ(left[i].y, 5850);
+        EXPECT_EQ(left[i].font.Style, plat::fsItalic);
     }
 }
 
@@ -454,11 +456,11 @@ TEST_F(PrintTest, AReportLayoutPagesThroughTheBodyArea) {
         po.SelectFont("Arial", 12, 0);
         const float top = DotsToInch(po.TopMargin, true), bottom = DotsToInch(po.BottomMargin, true);
         const float left = DotsToInch(po.LeftMargin, false);
-        po.SetBodyArea(top, po.PageHeightInches - (top + bottom));
+        po.SetBodyArea(top, std::min(po.PageHeightInches - (top + bottom), po.LastLineAbovePageNo()));
         po.PrintAt(left, top, "");
         po.PrintCentred(-1, "Riverside Amateur Radio Club");
         po.PrintRight(-1, "3/7/2025");
-        po.LineFeeds(2);
+        po.LineFeed();
         for (int i = 1; i <= rows; ++i) {
             po.PrintAt(0, -1, "W" + std::to_string(i) + "ABC");
             po.PrintAt(1.5f, -2, "Name " + std::to_string(i));
@@ -474,21 +476,22 @@ TEST_F(PrintTest, AReportLayoutPagesThroughTheBodyArea) {
     EXPECT_TRUE(near(Drawn("Riverside Amateur Radio Club").y, 225 + line));
     EXPECT_TRUE(near(Drawn("3/7/2025").y, 225 + 2 * line));
     const PrintRecord row1 = Drawn("W1ABC");
-    EXPECT_TRUE(near(row1.y, 225 + 5 * line));
+    EXPECT_TRUE(near(row1.y, 225 + 4 * line));
     EXPECT_EQ(row1.x, 225);
     EXPECT_EQ(Drawn("Name 1").x, 900);
     EXPECT_EQ(Drawn("Springfield").x, 2100);
     EXPECT_EQ(Drawn("TRUE").x, 3900);
 
-    // Rows stop at the body bottom, 0.75 inch above the bottom of the sheet, and go on at its top.
+    // Page 1 fills down to the page number at 10 inches, rows ending clear above it, and the list
+    // goes on at the top of page 2.
     int lastOnPage1 = 0, firstOnPage2 = 6600;
     for (const PrintRecord& r : Texts()) {
         if (!r.text.starts_with("W")) continue;
-        EXPECT_LE(r.y, 6600 - 450);
         if (r.page == 1) lastOnPage1 = std::max(lastOnPage1, r.y);
         if (r.page == 2) firstOnPage2 = std::min(firstOnPage2, r.y);
     }
-    EXPECT_GT(lastOnPage1, 6600 - 450 - line);
+    EXPECT_LT(lastOnPage1 + line, 6000);
+    EXPECT_GE(lastOnPage1 + 2 * line, 6000 - line);
     EXPECT_TRUE(near(firstOnPage2, 225));
     EXPECT_EQ(Drawn("Page 1").page, 1);
     EXPECT_EQ(Drawn("Page 2").page, 2);

@@ -10,6 +10,7 @@
 #include "platform/dataset.h"
 #include "platform/form.h"
 #include "platform/printer.h"
+#include "platform/qtext.h"
 #include "platform/quickbox.h"
 #include "support/modal.h"
 
@@ -105,7 +106,14 @@ bool RunningProgram::QuickSearchFocused() const { return mainfrm->focusWidget() 
 
 bool RunningProgram::QuickSearchTextSelected() const {
     QLineEdit* e = mainfrm->srcbox->lineEdit();
-    return e->selectedText() == e->text();
+    // An empty box has nothing selected, whatever selectedText() equals.
+    return !e->text().isEmpty() && e->selectedText() == e->text();
+}
+
+void RunningProgram::LeaveQuickSearchText(const std::string& text) {
+    QLineEdit* e = mainfrm->srcbox->lineEdit();
+    e->setText(plat::toQ(text));
+    e->deselect();
 }
 
 }  // namespace testsupport

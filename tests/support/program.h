@@ -39,7 +39,10 @@ protected:
 
     std::vector<std::string> QuickEntries() const;
     bool QuickSearchFocused() const;
+    // True only for a box holding text, all of it selected.
     bool QuickSearchTextSelected() const;
+    // Text left in the quick-search box, none of it selected, as an operator leaves it after typing.
+    void LeaveQuickSearchText(const std::string& text);
 
     ProgramFolders folders;
     RecordingSink sink;
