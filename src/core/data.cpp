@@ -4,8 +4,6 @@
 #include <utility>
 #include <system_error>
 
-#include <sqlite3.h>
-
 #include "core/globals.h"
 #include "core/main.h"
 #include "core/utils.h"
@@ -221,15 +219,7 @@ void Tdm::FollowSessionDate() {
     const auto [id, olddate] = std::exchange(editedSession_, {});
     const std::string newdate = sessdate->asString();
     if (id.empty() || id != sesssession->asString() || olddate == newdate) return;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(ndb.handle(), "UPDATE checkin SET date = ? WHERE session = ? AND date = ?", -1, &st,
-                           nullptr) != SQLITE_OK)
-        throw plat::DbError(std::string("checkin: ") + sqlite3_errmsg(ndb.handle()));
-    for (int i = 0; const std::string* v : {&newdate, &id, &olddate})
-        sqlite3_bind_text(st, ++i, v->c_str(), int(v->size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw plat::DbError(std::string("checkin: ") + sqlite3_errmsg(ndb.handle()));
+    ndb.execute("UPDATE checkin SET date = ? WHERE session = ? AND date = ?", {newdate, id, olddate});
 }
 
 void Tdm::DataModuleCreate() { preparedb(); }
