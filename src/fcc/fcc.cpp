@@ -34,20 +34,10 @@ bool LooksGmrs(const std::string& call) {
     return call.size() >= 4 && std::all_of(call.begin(), call.begin() + 4, IsLetter);
 }
 
-// The inside of a single-quoted SQL literal.
-std::string QuotedInside(const std::string& text) {
-    std::string r;
-    for (char c : text) {
-        r += c;
-        if (c == '\'') r += '\'';
-    }
-    return r;
-}
-
-// Both sides upper-cased: the match ignores the case of A to Z. The operator's * and ? stay wildcards.
-std::string NameSearchSql(const std::string& name) {
-    return "select * from " + LicenseTable().tableName() + " where upper(name) glob '*" + QuotedInside(name) +
-           "*'";
+// Both sides upper-cased: the match ignores the case of A to Z. The operator's * and ? stay wildcards
+// in the bound text.
+std::string NameSearchSql() {
+    return "select * from " + LicenseTable().tableName() + " where upper(name) glob '*' || ? || '*'";
 }
 
 QLabel* NewLabel(const char* caption, const QRect& geometry, QWidget* parent) {
@@ -175,7 +165,8 @@ void Tmyhttp::SearchByCallSign() {
 int Tmyhttp::OpenNameSearch(const std::string& name) {
     plat::Query& q = dm->sqlcall;
     q.close();
-    q.sql = NameSearchSql(name);
+    q.sql = NameSearchSql();
+    q.params = {name};
     q.open();
     return q.recordCount();
 }
@@ -183,6 +174,7 @@ int Tmyhttp::OpenNameSearch(const std::string& name) {
 void Tmyhttp::CloseNameSearch() {
     dm->sqlcall.close();
     dm->sqlcall.sql.clear();
+    dm->sqlcall.params.clear();
 }
 
 void Tmyhttp::ShowLicensee() {
