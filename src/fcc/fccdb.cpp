@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <sqlite3.h>
-
 #include "core/busy.h"
 #include "core/data.h"
 #include "core/globals.h"
@@ -114,51 +112,33 @@ bool UlsFiles::next() {
 
 namespace {
 
+std::string RowSql(const std::string& table) {
+    std::string sql = "replace into " + table + " values (?";
+    for (int i = 1; i < 27; ++i) sql += ",?";
+    return sql + ");";
+}
+
 class RowStatement {
 public:
-    RowStatement(sqlite3* db, const std::string& table) : db_(db) {
-        std::string sql = "replace into " + table + " values (?";
-        for (int i = 1; i < 27; ++i) sql += ",?";
-        sql += ");";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
-            throw plat::DbError(std::string(sqlite3_errmsg(db)) + " (table " + table + ")");
-    }
-    ~RowStatement() { sqlite3_finalize(stmt_); }
-    RowStatement(const RowStatement&) = delete;
-    RowStatement& operator=(const RowStatement&) = delete;
+    RowStatement(plat::Connection& conn, const std::string& table)
+        : stmt_(conn, RowSql(table), "License import failed") {}
 
-    // EN fields 1 to 23, then HD fields 6 to 9, in the table's column order.
+    // EN fields 1 to 23, then HD fields 6 to 9, in the table's column order. A row the database
+    // rejects is passed over; anything else (a full disk, an I/O error, a trigger that undid the
+    // transaction) must not pass for success.
     void insert(const UlsFiles& files) {
-        for (int n = 1; n <= 23; ++n) bind(n, files.en(n));
-        for (int n = 6; n <= 9; ++n) bind(18 + n, files.hd(n));
-        const int rc = sqlite3_step(stmt_);
-        sqlite3_reset(stmt_);
-        if (rc == SQLITE_DONE) return;
-        const int primary = rc & 0xff;
-        const bool rowRejected = primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
-        // A rejected row is passed over; anything else (a full disk, an I/O error, a trigger that
-        // undid the transaction) must not pass for success.
-        if (!rowRejected || sqlite3_get_autocommit(db_))
-            throw plat::DbError(std::string("License import failed: ") + sqlite3_errmsg(db_));
+        for (int n = 1; n <= 23; ++n) stmt_.bindText(n, files.en(n));
+        for (int n = 6; n <= 9; ++n) stmt_.bindText(18 + n, files.hd(n));
+        stmt_.run();
     }
 
 private:
-    void bind(int column, std::string_view value) {
-        // An empty view may have no data pointer, which SQLite would store as NULL.
-        sqlite3_bind_text(stmt_, column, value.empty() ? "" : value.data(), int(value.size()), SQLITE_STATIC);
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    plat::Statement stmt_;
 };
 
 bool Kept(std::string_view state, const std::vector<std::string>& states) {
     const std::string_view code = state.substr(0, 3);
     return std::find(states.begin(), states.end(), code) != states.end();
-}
-
-void RollbackQuietly(sqlite3* db) {
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -172,23 +152,17 @@ UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFil
     std::vector<std::string> wanted;
     for (const std::string& s : states) wanted.push_back(UpperNonEmpty(s));
 
-    sqlite3* db = conn.handle();
     UlsCount count;
-    conn.execute("begin transaction;");
-    try {
-        if (replaceAll) conn.execute("delete from " + table + ";");
-        RowStatement row(db, table);
-        while (files.next()) {
-            ++count.total;
-            if (!wanted.empty() && !Kept(files.en(18), wanted)) continue;
-            ++count.processed;
-            row.insert(files);
-        }
-        conn.execute("commit;");
-    } catch (...) {
-        RollbackQuietly(db);
-        throw;
+    plat::Transaction work(conn);  // the emptying and the new rows stand or fall together
+    if (replaceAll) conn.execute("delete from " + table + ";");
+    RowStatement row(conn, table);
+    while (files.next()) {
+        ++count.total;
+        if (!wanted.empty() && !Kept(files.en(18), wanted)) continue;
+        ++count.processed;
+        row.insert(files);
     }
+    work.commit();
     return count;
 }
 

@@ -77,6 +77,43 @@ int Connection::execute(const std::string& sql, const DbParams& params) {
 void Connection::run(const char* sql) { execute(sql); }
 
 // ---------------------------------------------------------------------------------------------
+// Statement
+
+struct Statement::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::string context;
+
+    [[noreturn]] void failed() const { throw DbError(context + ": " + sqlite3_errmsg(db)); }
+};
+
+Statement::Statement(Connection& conn, const std::string& sql, std::string context) : d_(std::make_unique<Impl>()) {
+    d_->db = conn.handle();
+    d_->context = std::move(context);
+    if (sqlite3_prepare_v2(d_->db, sql.c_str(), int(sql.size()), &d_->stmt, nullptr) != SQLITE_OK) d_->failed();
+}
+
+Statement::~Statement() { sqlite3_finalize(d_->stmt); }
+
+void Statement::bindText(int index, std::string_view text) {
+    // An empty view may have no data pointer, which SQLite would store as NULL.
+    if (sqlite3_bind_text(d_->stmt, index, text.empty() ? "" : text.data(), int(text.size()), SQLITE_STATIC) !=
+        SQLITE_OK)
+        d_->failed();
+}
+
+bool Statement::run() {
+    const int rc = sqlite3_step(d_->stmt);
+    sqlite3_reset(d_->stmt);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    const int primary = rc & 0xff;
+    const bool rowRefused = primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
+    // A refusal that undid the whole transaction (a trigger's rollback) is no longer one row's.
+    if (!rowRefused || sqlite3_get_autocommit(d_->db)) d_->failed();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Transaction
 
 Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.execute("SAVEPOINT corvane_work"); }

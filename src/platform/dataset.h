@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -395,6 +396,26 @@ protected:
     const Row* rowAt(int index) const override;
     void doMoveTo(int index) override;
     void releaseStatement() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// One statement prepared once and run many times with new values, as a bulk import runs its row.
+class Statement {
+public:
+    // `context` begins the messages of its failures.
+    Statement(Connection& conn, const std::string& sql, std::string context);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds a text to a parameter (from 1) without copying it: it must stay unchanged until run().
+    void bindText(int index, std::string_view text);
+    // Runs once. Answers false when SQLite refused just this row (a constraint, a mismatched type, a
+    // value too big) and the transaction goes on; raises DbError for any other failure.
+    bool run();
 
 private:
     struct Impl;
