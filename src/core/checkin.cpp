@@ -61,6 +61,7 @@ void Tmainfrm::SettlePendingCheckin() {
 
 void Tmainfrm::QuickCheckIn() {
     SettlePendingCheckin();
+    ShowRunningSession();
     const std::string mode = ServiceWord();
     if (srcbox->itemIndex() == -1)
         LicenseCheckIn(mode);

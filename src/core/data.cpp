@@ -9,6 +9,7 @@
 #include "core/utils.h"
 #include "platform/dbcontrols.h"
 #include "platform/errors.h"
+#include "platform/messages.h"
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
 #include "platform/styledbutton.h"
@@ -53,9 +54,10 @@ Tdm::Tdm() {
     attachRules();
 }
 
+// Nothing stored may end the program on its way out: a failing store is reported instead.
 Tdm::~Tdm() {
-    ndb.disconnect();
-    feds.disconnect();
+    plat::Guard([this] { ndb.disconnect(); });
+    plat::Guard([this] { feds.disconnect(); });
 }
 
 void Tdm::declareFields() {

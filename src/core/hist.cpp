@@ -2,6 +2,7 @@
 
 #include "core/data.h"
 #include "core/edsession.h"
+#include "core/main.h"
 #include "core/reports.h"
 #include "core/warning.h"
 
@@ -64,6 +65,12 @@ Thistfrm::Thistfrm() : Form("Net History", 1210, 806) {
 }
 
 void Thistfrm::FormShow() { dm->sess.first(); }
+
+// The main window shares the session row: it goes back to the running session.
+void Thistfrm::FormClose(bool& allow) {
+    (void)allow;
+    if (mainfrm) mainfrm->ShowRunningSession();
+}
 
 void Thistfrm::edmnuClick() { edsesfrm->Show(); }
 

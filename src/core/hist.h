@@ -22,6 +22,7 @@ public:
     QAction *edmnu, *delmnu, *MenuItem1;
 
     void FormShow() override;
+    void FormClose(bool& allow) override;
     void edmnuClick();
     void delmnuClick();
     void MenuItem1Click();

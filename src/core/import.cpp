@@ -11,6 +11,7 @@
 #include "core/data.h"
 #include "core/exportdb.h"
 #include "core/globals.h"
+#include "core/main.h"
 #include "core/utils.h"
 #include "core/warning.h"
 #include "platform/errors.h"
@@ -206,6 +207,7 @@ void Timpdb::startbtnClick() {
     dm->ndb.setAutoCommit(true);
     dm->closedb();
     dm->opendb();
+    if (mainfrm) mainfrm->ShowRunningSession();
     if (!failure.empty()) throw plat::Error(failure);
     plat::ProcessMessages();
 }

@@ -432,6 +432,8 @@ void Tmainfrm::FillPrinterBox() {
 
 void Tmainfrm::FormActivate() {
     ReturnToQuickSearch();
+    // A session being edited in another window keeps its row until that window is done.
+    if (dm->sess.state() == plat::DsState::Browse) ShowRunningSession();
     LocateShownNet();
 }
 
@@ -465,27 +467,53 @@ void Tmainfrm::newbtnClick() {
     dm->sessstime->setAsString(IntToText(now.hour) + ":" + TwoDigits(now.minute));
     dm->sessmod->setAsDateTime(now);
     dm->sessservtyp->setAsString(servtyp);
+    // A session row that cannot be stored is taken back: no check-in may be logged under its id.
+    try {
+        dm->sess.post();
+    } catch (...) {
+        dm->sess.cancel();
+        throw;
+    }
     cursession = id;
-    dm->sess.post();
     newbtn->setEnabled(false);
     endbtn->setEnabled(true);
     sessactive = true;
+    ShowRunningSession();
     gmrsmode = servtyp == "GMRS";
     ReturnToQuickSearch();
 }
 
+// Only the session started in this run gets the end time; when its row is gone nothing is stored.
 void Tmainfrm::endbtnClick() {
-    const plat::DateTime now = plat::Now();
+    if (LocateStartedSession()) {
+        const plat::DateTime now = plat::Now();
+        dm->sess.edit();
+        dm->sessetime->setAsString(IntToText(now.hour) + ":" + IntToText(now.minute));
+        dm->sess.post();
+    }
+    LeaveSessionMode();
     dm->sess.first();
-    dm->sess.edit();
-    dm->sessetime->setAsString(IntToText(now.hour) + ":" + IntToText(now.minute));
-    dm->sess.post();
+    ReturnToQuickSearch();
+}
+
+bool Tmainfrm::ShowRunningSession() {
+    if (!sessactive) return false;
+    if (LocateStartedSession()) return true;
+    LeaveSessionMode();
+    return false;
+}
+
+bool Tmainfrm::LocateStartedSession() {
+    if (cursession.empty() || !dm->sess.active()) return false;
+    if (dm->sess.state() != plat::DsState::Insert && dm->sesssession->asString() == cursession) return true;
+    return dm->sess.locate({"session"}, {cursession});
+}
+
+void Tmainfrm::LeaveSessionMode() {
     newbtn->setEnabled(true);
     endbtn->setEnabled(false);
     dm->checkins.cancel();
     sessactive = false;
-    dm->sess.first();
-    ReturnToQuickSearch();
 }
 
 void Tmainfrm::savebtnClick() {

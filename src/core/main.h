@@ -52,6 +52,9 @@ public:
     void endbtnClick();
     void endsesmnuClick() { endbtnClick(); }
     void savebtnClick();
+    // While a session runs the window shows it, whatever moved the shared session row (an import,
+    // the history). Answers whether it runs; one whose row is gone leaves session mode.
+    bool ShowRunningSession();
     void srcboxClick();
     void netnametxtChange();
 
@@ -148,6 +151,10 @@ private:
     // A check-in is running: it lets pending events run once, and an Enter arriving then must not
     // start a second one inside it.
     bool checkingIn_ = false;
+
+    // Puts the session row on the session started in this run; answers whether that row exists.
+    bool LocateStartedSession();
+    void LeaveSessionMode();
 
     void buildMenus();
     void buildCheckInsPage();

@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/dbcontrols.h"
@@ -53,6 +55,9 @@ void DatasetRowSource::moveTo(int row) {
 
 // ---- GridModel ----
 
+const QString IndicatorBrowse = QStringLiteral("\u25B6"), IndicatorEdit = QStringLiteral("I"),
+              IndicatorInsert = QStringLiteral("*");
+
 // Holds the row count of its last reset, so that the view and the model agree between a change of
 // the rows and the reset that follows it.
 class GridModel : public QAbstractTableModel {
@@ -62,6 +67,8 @@ public:
     std::vector<GridColumn> columns;
     bool readOnly = false;
     int busy = 0;  // the grid itself is moving or writing the dataset
+    // A write moved the dataset to another row (a tick clicked on a row that was not current).
+    std::function<void()> movedByWrite;
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
     int columnCount(const QModelIndex& parent = {}) const override {
@@ -97,9 +104,10 @@ public:
         const bool text = !c.checkBox && role == Qt::EditRole;
         if (!tick && !text) return false;
         bool ok = false;
+        const bool moves = index.row() != rows_.currentIndex();
         ++busy;
         Guard([&] {
-            if (index.row() != rows_.currentIndex()) rows_.moveTo(index.row());
+            if (moves) rows_.moveTo(index.row());
             Field* f = field(index);
             if (!f || !rows_.source()->edit()) return;
             if (tick)
@@ -109,6 +117,7 @@ public:
             ok = true;
         });
         --busy;
+        if (moves && movedByWrite) movedByWrite();
         if (ok) rowChanged(rows_.currentIndex());
         return ok;
     }
@@ -120,8 +129,7 @@ public:
         if (section != rows_.currentIndex()) return QString();
         Dataset* ds = rows_.dataset();
         const DsState s = ds ? ds->state() : DsState::Inactive;
-        return s == DsState::Insert ? QStringLiteral("*") : s == DsState::Edit ? QStringLiteral("I")
-                                                                                : QStringLiteral("\u25B6");
+        return s == DsState::Insert ? IndicatorInsert : s == DsState::Edit ? IndicatorEdit : IndicatorBrowse;
     }
 
     void reset(const std::function<void()>& change = [] {}) {
@@ -148,6 +156,27 @@ private:
     const GridColumn& column(const QModelIndex& index) const { return columns[static_cast<size_t>(index.column())]; }
     DatasetRowSource& rows_;
     int count_ = 0;
+};
+
+// The row indicator keeps the width of its widest marker whatever marker it shows, so the columns
+// never shift under the mouse between two clicks.
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    QSize sizeHint() const override {
+        QSize size = QHeaderView::sizeHint();
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        QFont bold = font();
+        bold.setBold(true);  // as the header measures its sections
+        opt.fontMetrics = QFontMetrics(bold);
+        for (const QString& marker : {IndicatorBrowse, IndicatorEdit, IndicatorInsert}) {
+            opt.text = marker;
+            size.setWidth(std::max(size.width(), style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, {}, this).width()));
+        }
+        return size;
+    }
 };
 
 // ---- DBGrid::Link, DBGrid::Delegate ----
@@ -192,14 +221,14 @@ protected:
             case Qt::Key_Enter: {
                 finish(editor);
                 int key = 13;
-                grid_.runKeyHook(key);
+                grid_.runKeyHook(key, ke);
                 return true;
             }
             case Qt::Key_Tab:
             case Qt::Key_Backtab: finish(editor); return true;
             default: {
                 int key = KeyChar(ke);
-                if (key != 0 && !grid_.runKeyHook(key)) return true;
+                if (key != 0 && !grid_.runKeyHook(key, ke)) return true;
                 return QStyledItemDelegate::eventFilter(object, event);
             }
         }
@@ -220,7 +249,12 @@ DBGrid::DBGrid(DataSource* source, QWidget* parent)
       rows_(source),
       link_(std::make_unique<Link>(*this)),
       model_(new GridModel(rows_, this)) {
+    auto* indicator = new IndicatorHeader(this);
+    indicator->setSectionsClickable(true);
+    indicator->setHighlightSections(true);
+    setVerticalHeader(indicator);
     setModel(model_);
+    model_->movedByWrite = [this] { syncSelection(); };
     setItemDelegate(new Delegate(*this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
@@ -339,18 +373,26 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (rows_.currentIndex() != current.row()) syncSelection();
 }
 
-bool DBGrid::runKeyHook(int& key) {
+bool DBGrid::runKeyHook(int& key, const QKeyEvent* e) {
     if (!OnKeyPress) return true;
     QWidget* focused = QApplication::focusWidget();
     Guard([&] { OnKeyPress(key); });
-    return key != 0 && QApplication::focusWidget() == focused;
+    if (key == 0) return false;
+    QWidget* now = QApplication::focusWidget();
+    if (now == focused) return true;
+    // A typed character goes on to the control the handler gave the focus to, instead of being lost.
+    if (key >= ' ' && now && e) {
+        QKeyEvent moved(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
+        QCoreApplication::sendEvent(now, &moved);
+    }
+    return false;
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* e) {
     // Tab leaves the grid for the next control; it neither moves the cell cursor nor types.
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return e->ignore();
     int key = KeyChar(e);
-    if (key != 0 && !runKeyHook(key)) return e->accept();
+    if (key != 0 && !runKeyHook(key, e)) return e->accept();
     switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -62,8 +62,8 @@ public:
     void setColumnsMovable(bool on);
 
     // Key presses of character keys (Enter is 13) reach this first, also from a cell being edited
-    // (Enter after the cell's text is stored). Setting the key to 0 swallows it; a key after which
-    // the focus has left the grid goes no further either.
+    // (Enter after the cell's text is stored). Setting the key to 0 swallows it; a printable key
+    // after which the focus has left the grid goes on to the control that has the focus now.
     std::function<void(int& key)> OnKeyPress;
     // Asked before Delete or Ctrl+Delete removes the current row; default: a question box.
     std::function<bool()> ConfirmDelete;
@@ -86,7 +86,7 @@ private:
     class Delegate;
     friend class Delegate;
 
-    bool runKeyHook(int& key);  // answers whether the key goes on
+    bool runKeyHook(int& key, const QKeyEvent* e);  // answers whether the key goes on in the grid
     void deleteCurrentRow();
     void rowsChanged();
     void rowMoved();

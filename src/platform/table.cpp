@@ -80,7 +80,11 @@ void Table::detachMaster() { d_->master = nullptr; }
 
 void Table::masterChanged() {
     if (!active()) return;
-    checkBrowseMode();
+    // A closing master takes the pending detail row with it: closing never stores a row.
+    if (d_->master && !(d_->master->dataSet() && d_->master->dataSet()->active()))
+        cancel();
+    else
+        checkBrowseMode();
     doClose();
     doOpen();
     setEofBof(!hasRow(), true);

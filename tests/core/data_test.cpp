@@ -149,3 +149,31 @@ TEST(DataModule, CompressRunsOnTheLicenseDatabase) {
     EXPECT_NO_THROW(d.compress.execute());
     EXPECT_TRUE(d.gen.active());
 }
+
+TEST(DataModule, ShutdownStoresNoPendingRowAndReportsAFailingStore) {
+    ProgramFolders folders;
+    RecordingSink sink;
+    {
+        Tdm d;
+        d.DataModuleCreate();
+        AddSession(d, "S1", "10/05/2026", "2026-10-05 19:00:00.000");
+        d.checkins.append();
+        d.checkinsname->setAsString("No Call");  // a blank call sign cannot be stored
+    }
+    EXPECT_TRUE(sink.errors.empty());
+    {
+        Tdm d;
+        d.DataModuleCreate();
+        // A deferred constraint fails only when the open transaction is stored at disconnect.
+        d.ndb.execute("PRAGMA foreign_keys = ON; CREATE TABLE p (id INTEGER PRIMARY KEY);"
+                      "CREATE TABLE c (pid INTEGER REFERENCES p (id) DEFERRABLE INITIALLY DEFERRED);");
+        d.ndb.setAutoCommit(false);
+        d.ndb.execute("INSERT INTO c VALUES (5)");
+    }
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("FOREIGN KEY constraint failed"), std::string::npos) << sink.errors[0];
+    Tdm d;
+    d.DataModuleCreate();
+    EXPECT_EQ(d.checkins.recordCount(), 0);
+    EXPECT_EQ(Column(d.sess, "session"), "S1");
+}

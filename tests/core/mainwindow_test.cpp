@@ -299,13 +299,13 @@ TEST_F(MainWindow, SelectorClosedWithoutChoiceStartsNothing) {
     EXPECT_FALSE(mainfrm->sessactive);
 }
 
-TEST_F(MainWindow, EndSessionWritesTheEndTimeIntoTheNewestSession) {
+TEST_F(MainWindow, EndSessionWritesTheEndTimeIntoTheStartedSession) {
     Seed(LogRows);
     Start();
     Tmainfrm& m = *mainfrm;
     NewSession("TUESDAY NET");
     const std::string id = cursession;
-    dm->sess.last();  // an older session shown: the newest one still gets the end time
+    dm->sess.last();  // an older session shown: the started one still gets the end time
     plat::SetClock(plat::DateTime{2026, 10, 5, 9, 5, 0, 0});
     m.endbtnClick();
     EXPECT_EQ(StoredSession(id, "etime"), "9:5");
@@ -321,7 +321,7 @@ TEST_F(MainWindow, EndSessionWritesTheEndTimeIntoTheNewestSession) {
     EXPECT_TRUE(m.savebtn->isEnabled());
     EXPECT_TRUE(QuickSearchFocused());
 
-    // From the pop-up menu while no session runs: the newest session gets the time again.
+    // From the pop-up menu while no session runs: the started session gets the time again.
     plat::SetClock(plat::DateTime{2026, 10, 5, 14, 30, 0, 0});
     m.endsesmnu->trigger();
     EXPECT_EQ(StoredSession(id, "etime"), "14:30");

@@ -367,6 +367,31 @@ TEST(Dataset, DetailFollowsMasterAndTakesLinkedValues) {
     EXPECT_TRUE(c.isEmpty());
 }
 
+TEST(Dataset, ClosingTheMasterOrDisconnectingDropsAPendingDetailRow) {
+    struct Case {
+        const char* call;  // "" cannot be stored: a required field is empty
+        bool disconnect;   // else only the master is closed
+    } cases[] = {{"", false}, {"W1NEW", false}, {"", true}, {"W1NEW", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.call) + (k.disconnect ? " / disconnect" : " / master closed"));
+        LogDb db;
+        db.conn.execute("INSERT INTO sessions (session, date, mod) VALUES ('S1', '01/01/2026', '2026-01-01 10:00:00.000')");
+        db.checkins.setMaster(&db.sessrc, "session;date", "session;date");
+        db.sess.open();
+        db.checkins.open();
+        db.checkins.append();
+        db.checkins.fieldByName("callsign").setAsString(k.call);
+        db.checkins.fieldByName("seq").setAsString("t");
+        const std::string path = db.conn.database;
+        EXPECT_NO_THROW(k.disconnect ? db.conn.disconnect() : db.sess.close());
+        EXPECT_NE(db.checkins.state(), DsState::Insert);
+        plat::Connection look;
+        look.database = path;
+        look.connect();
+        EXPECT_EQ(Scalar(look, "SELECT count(*) FROM checkin"), "0");
+    }
+}
+
 TEST(Dataset, LocateBySeveralFieldsCaseAndPrefix) {
     LogDb db;
     Table& m = db.members;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <functional>
 
 #include <memory>
 
@@ -369,6 +370,27 @@ TEST_F(GridTest, TicksAndCellsWriteTheRowWhichIsStoredWhenLeft) {
     QApplication::processEvents();
     EXPECT_EQ(model().index(1, 1).data().toString(), "Rob");
     EXPECT_EQ(model().index(1, 3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST_F(GridTest, RowIndicatorKeepsOneWidthWhateverItShows) {
+    const int left = grid->viewport()->x();
+    const struct {
+        std::function<void()> step;
+        const char* marker;
+    } steps[] = {
+        {[] {}, "\u25B6"},
+        {[this] { table->edit(); }, "I"},
+        {[this] { table->cancel(); table->insert(); }, "*"},
+        {[this] { table->cancel(); }, "\u25B6"},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        QApplication::processEvents();
+        SCOPED_TRACE(s.marker);
+        EXPECT_EQ(model().headerData(table->recNo() - 1, Qt::Vertical).toString(), QString(s.marker));
+        EXPECT_EQ(grid->viewport()->x(), left);
+        EXPECT_EQ(grid->columnViewportPosition(1), 120);
+    }
 }
 
 TEST_F(GridTest, ReadOnlyGridTakesNoChanges) {
