@@ -81,6 +81,8 @@ bool LineReader::next(std::string& line) {
 
 namespace {
 
+const std::string Unchanged = "Nothing was imported; the license table is unchanged.";
+
 // Fields from the left, each up to the next "|"; a line with fewer fields leaves the rest empty.
 template <std::size_t N>
 void SplitFields(std::string_view line, std::string_view (&fields)[N]) {
@@ -93,17 +95,25 @@ void SplitFields(std::string_view line, std::string_view (&fields)[N]) {
 
 }  // namespace
 
-UlsFiles::UlsFiles(const std::string& folder) : enFile_(folder + "EN.dat"), hdFile_(folder + "HD.dat") {}
+UlsFiles::UlsFiles(const std::string& folder)
+    : enPath_(folder + "EN.dat"), hdPath_(folder + "HD.dat"), enFile_(enPath_), hdFile_(hdPath_) {}
 
 bool UlsFiles::next() {
     const bool haveEn = enFile_.next(enLine_);
-    const bool haveHd = haveEn && hdFile_.next(hdLine_);
-    if (!haveEn || !haveHd) {
-        unequal_ = haveEn || hdFile_.next(hdLine_);
-        return false;
-    }
+    const bool haveHd = hdFile_.next(hdLine_);
+    if (!haveEn && !haveHd) return false;
+    ++line_;
+    const std::string line = std::to_string(line_);
+    if (!haveEn || !haveHd)
+        throw plat::Error((haveEn ? hdPath_ : enPath_) + " ends after line " + std::to_string(line_ - 1) + " but " +
+                          (haveEn ? enPath_ : hdPath_) + " goes on with line " + line +
+                          ": the two files do not hold the same licences. " + Unchanged);
     SplitFields(enLine_, enFields_);
     SplitFields(hdLine_, hdFields_);
+    if (enFields_[1] != hdFields_[1])
+        throw plat::Error("Line " + line + " of " + enPath_ + " (system id " + std::string(enFields_[1]) +
+                          ") and line " + line + " of " + hdPath_ + " (system id " + std::string(hdFields_[1]) +
+                          ") are not the same licence. " + Unchanged);
     return true;
 }
 
@@ -298,6 +308,8 @@ std::string Tfccfrm::ServiceFolder() const {
 }
 
 void Tfccfrm::DownloadUls() {
+    // Also when nothing is downloaded, the import follows the operator's choice: "Weekly" adds.
+    weekly = dlbox->itemIndex() == 0;
     pathfrm->ShowModal();
     if (areagrp->itemIndex() == 1) {
         statefrm->ShowModal();
@@ -314,7 +326,6 @@ void Tfccfrm::DownloadUls() {
 }
 
 void Tfccfrm::DownloadWeekly(const std::string& F) {
-    weekly = true;
     for (const UlsDay& day : Days)
         Queue(std::string("/download/pub/uls/daily/") + (gmrsChosen() ? day.gmrs : day.ham), F + day.archive);
     dlfrm->ShowModal();
@@ -336,7 +347,6 @@ void Tfccfrm::DownloadWeekly(const std::string& F) {
 }
 
 void Tfccfrm::DownloadFull(const std::string& F) {
-    weekly = false;
     const std::string archive = gmrsChosen() ? "l_gmrs.zip" : "l_amat.zip";
     Queue("/download/pub/uls/complete/" + archive, F + archive);
     dlfrm->ShowModal();
@@ -389,16 +399,11 @@ void Tfccfrm::ImportUls() {
         throw;
     }
     busyfrm->Close();
-    const bool unequal = files->unequal();
     files.reset();
     dm->openfcc();
 
-    const std::string total = IntToText(std::int32_t(count.total));
-    if (unequal)
-        plat::ShowMessage("EN.dat and HD.dat hold different numbers of records; only the first " + total +
-                          " of each were imported.");
-    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " + total +
-                      " total, in about " + SecondsText(elapsed) + " seconds.");
+    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " +
+                      IntToText(std::int32_t(count.total)) + " total, in about " + SecondsText(elapsed) + " seconds.");
     if (del->isChecked()) DeleteDatFiles(F);
     Close();
 }

@@ -39,19 +39,20 @@ class UlsFiles {
 public:
     // Raises plat::IoError when either file cannot be opened.
     explicit UlsFiles(const std::string& folder);
-    // Reads the next pair of lines; false once either file is through.
+    // Reads the next pair of lines; false once both files are through. Raises plat::Error, naming
+    // the file and line, when one file ends before the other or the pair's system ids (field 2 of
+    // both) differ: the files then do not describe the same licences line by line.
     bool next();
-    // Whether the other file still had lines when one ran out.
-    bool unequal() const { return unequal_; }
     // Field `n` (1-based) of the current line, up to the next "|"; empty past the last one.
     std::string_view en(int n) const { return enFields_[std::size_t(n - 1)]; }
     std::string_view hd(int n) const { return hdFields_[std::size_t(n - 1)]; }
 
 private:
+    std::string enPath_, hdPath_;
     LineReader enFile_, hdFile_;
     std::string enLine_, hdLine_;
     std::string_view enFields_[23], hdFields_[9];
-    bool unequal_ = false;
+    std::int64_t line_ = 0;
 };
 
 struct UlsCount {

@@ -228,24 +228,40 @@ TEST_F(Uls, WeeklyAndStateChoicesDecideWhatIsKeptAndCounted) {
     EXPECT_TRUE(fs::exists(Folder() + "EN.dat")) << "kept when deletion is not asked for";
 }
 
-TEST_F(Uls, RecordFilesOfDifferentLengthsPairTheirFirstLinesAndSaySo) {
-    const Lines three = {"WQAA100", "WQBB200", "WQCC300"};
-    for (bool enLonger : {true, false}) {
-        SCOPED_TRACE(enLonger ? "EN.dat longer" : "HD.dat longer");
-        sink.clear();
+// Line i of both files must be one licence: otherwise statuses and dates land on the wrong licensees.
+TEST_F(Uls, RecordFilesThatDoNotPairLineByLineChangeNothingAndSayWhere) {
+    const Lines en = {En("WQAA100", "A", "TX"), En("WQBB200", "B", "TX"), En("WQCC300", "C", "TX")};
+    const Lines hd = {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300")};
+    const std::string folder = Folder();
+    struct Case {
+        const char* what;
         Lines en, hd;
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (enLonger || i < 2) en.push_back(En(three[i], "N", "TX"));
-            if (!enLonger || i < 2) hd.push_back(Hd(three[i]));
+        std::string error;
+    } cases[] = {
+        {"HD.dat empty", en, {}, folder + "HD.dat ends after line 0 but " + folder + "EN.dat goes on with line 1: the two files do not hold the same licences"},
+        {"HD.dat shorter", en, {hd[0], hd[1]},
+         folder + "HD.dat ends after line 2 but " + folder + "EN.dat goes on with line 3: the two files do not hold the same licences"},
+        {"EN.dat shorter", {en[0]}, hd, folder + "EN.dat ends after line 1 but " + folder + "HD.dat goes on with line 2: the two files do not hold the same licences"},
+        {"HD lines of other licences", en, {hd[0], hd[2], hd[1]},
+         "Line 2 of " + folder + "EN.dat (system id 1WQBB200) and line 2 of " + folder +
+             "HD.dat (system id 1WQCC300) are not the same licence"},
+    };
+    fccfrm->Show();
+    for (const Case& c : cases)
+        for (bool weeklyImport : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (weeklyImport ? " weekly" : " full"));
+            sink.clear();
+            RecordFiles(c.en, c.hd);
+            weekly = weeklyImport;
+            EXPECT_FALSE(plat::Guard([] { fccfrm->ImportUls(); }));
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0], c.error + ". Nothing was imported; the license table is unchanged.");
+            sink.errors.clear();
+            EXPECT_TRUE(sink.messages.empty());
+            EXPECT_EQ(Select("select callsign, name from GEN"), Lines{"OLD1:Kept, Old"});
+            EXPECT_TRUE(d.gen.active() && d.hen.active());
+            EXPECT_TRUE(fs::exists(Folder() + "HD.dat")) << "kept to be looked at";
         }
-        RecordFiles(en, hd);
-        fccfrm->ImportUls();
-        EXPECT_EQ(Calls("GEN"), (Lines{"WQAA100", "WQBB200"}));
-        ASSERT_EQ(sink.messages.size(), 2u);
-        EXPECT_EQ(sink.messages[0], "EN.dat and HD.dat hold different numbers of records; only the first 2 of each "
-                                    "were imported.");
-        ExpectProcessed(sink.messages[1], 2, 2);
-    }
 }
 
 TEST_F(Uls, WithoutBothRecordFilesNothingChanges) {
@@ -413,30 +429,38 @@ TEST_F(Uls, WithoutADownloadTheImportTakesTheFilesInTheFolder) {
     struct Case {
         const char* what;
         bool skip;
+        int download;  // 0 Weekly: the files are added; 1 Full: they replace the table
         std::function<void()> states;
         Lines calls;
+        int processed;
     } cases[] = {
-        {"states cancelled", false, [] { statefrm->cancelbtn->click(); }, {"WQAA100", "WQBB200"}},
+        {"states cancelled", false, 1, [] { statefrm->cancelbtn->click(); }, {"WQAA100", "WQBB200"}, 2},
         {"download skipped",
          true,
+         1,
          [] {
              statefrm->st4->setText("ca");
              statefrm->okbtn->click();
          },
-         {"WQBB200"}},
+         {"WQBB200"},
+         1},
+        {"weekly, download skipped", true, 0, [] { statefrm->okbtn->click(); }, {"OLD1", "WQAA100", "WQBB200"}, 2},
+        {"weekly, states cancelled", false, 0, [] { statefrm->cancelbtn->click(); }, {"OLD1", "WQAA100", "WQBB200"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sink.clear();
+        d.feds.execute("delete from GEN; insert into GEN (callsign) values ('OLD1');");
         RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "CA")}, {Hd("WQAA100"), Hd("WQBB200")});
         fccfrm->skip->setChecked(c.skip);
+        fccfrm->dlbox->setItemIndex(c.download);
         ConfirmFolder();
         WhenModal([&c](QWidget*) { c.states(); });
         Press();
         EXPECT_TRUE(server.requests.empty());
         EXPECT_EQ(Calls("GEN"), c.calls);
         ASSERT_EQ(sink.messages.size(), 1u);
-        EXPECT_TRUE(sink.messages[0].starts_with("Processed  " + std::to_string(c.calls.size())));
+        EXPECT_TRUE(sink.messages[0].starts_with("Processed  " + std::to_string(c.processed) + " records"));
     }
 }
 
