@@ -165,6 +165,25 @@ bool Kept(std::string_view state, const std::vector<std::string>& states) {
     return std::find(states.begin(), states.end(), code) != states.end();
 }
 
+// A license database made before the system id became the key gets it here, in the import's own
+// transaction, rather than at start-up: of several rows of one licence the newest (last written)
+// stays.
+void EnsureSysidKey(plat::Connection& conn, const std::string& table) {
+    const std::string index = table + "_sysid";
+    bool present = false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn.handle(), "select 1 from sqlite_master where type = 'index' and name = ? collate nocase", -1, &st,
+                           nullptr) != SQLITE_OK)
+        throw plat::DbError(std::string(sqlite3_errmsg(conn.handle())) + " (table " + table + ")");
+    sqlite3_bind_text(st, 1, index.c_str(), int(index.size()), SQLITE_TRANSIENT);
+    present = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (present) return;
+    conn.execute("delete from " + table + " where sysid is not null and rowid not in (select max(rowid) from " +
+                 table + " where sysid is not null group by sysid);");
+    conn.execute("create unique index " + index + " on " + table + "(sysid);");
+}
+
 void RollbackQuietly(sqlite3* db) {
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -185,6 +204,7 @@ UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFil
     conn.execute("begin transaction;");
     try {
         if (replaceAll) conn.execute("delete from " + table + ";");
+        EnsureSysidKey(conn, table);
         RowStatement row(db, table);
         while (files.next()) {
             ++count.total;

@@ -62,7 +62,9 @@ struct UlsCount {
 
 // Loads `files` into `table` ("gen" or "hen") of the connected `conn`, through one prepared
 // statement inside one transaction. replaceAll empties the table first, in the same transaction, so
-// that a failure keeps the old rows. A non-empty `states` keeps only licensees of those states.
+// that a failure keeps the old rows. A row replaces the table's row of the same system id (sysid),
+// the table's unique key, which a table made without it is given first. A non-empty `states` keeps
+// only licensees of those states.
 // A row the database rejects is skipped and still counted.
 UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFiles& files, bool replaceAll,
                         const std::vector<std::string>& states);

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "fcc/dlpath.h"
 #include "fcc/dlsequencial.h"
+#include "fcc/fcc.h"
 #include "fcc/fccdb.h"
 #include "fcc/pickstate.h"
 #include "platform/qtext.h"
@@ -226,6 +227,33 @@ TEST_F(Uls, WeeklyAndStateChoicesDecideWhatIsKeptAndCounted) {
         ExpectProcessed(sink.messages[0], c.processed, 4);
     }
     EXPECT_TRUE(fs::exists(Folder() + "EN.dat")) << "kept when deletion is not asked for";
+}
+
+// A renewed licence keeps its system id: the update replaces its row, and a lookup shows the new one.
+TEST_F(Uls, AWeeklyUpdateReplacesTheLicencesRowAndLookupsShowIt) {
+    for (bool keyless : {false, true}) {
+        SCOPED_TRACE(keyless ? "a database made without the key" : "the template");
+        sink.clear();
+        d.feds.execute("delete from GEN; insert into GEN (callsign, name) values ('OLD1', 'Kept, Old');");
+        // Without the key, earlier updates may have left several rows of one licence.
+        if (keyless) d.feds.execute("drop index gen_sysid; insert into GEN (sysid, callsign, name, status) values "
+                                    "('1WQBA001', 'WQBA001', 'Renewed, Oldest', 'E'), "
+                                    "('1WQZZ900', 'WQZZ900', 'Stale, Row', 'E');");
+        d.feds.execute("insert into GEN (sysid, callsign, name, status) values ('1WQBA001', 'WQBA001', 'Renewed, Old', "
+                       "'E'), ('1WQZZ900', 'WQZZ900', 'Other, Kept', 'A');");
+        RecordFiles({En("WQBA001", "Renewed, New", "TX"), En("WQCC300", "C", "TX")}, {Hd("WQBA001"), Hd("WQCC300")});
+        weekly = true;
+        fccfrm->ImportUls();
+
+        EXPECT_EQ(Select("select sysid, callsign, name, status from GEN order by sysid"),
+                  (Lines{"<null>:OLD1:Kept, Old:<null>", "1WQBA001:WQBA001:Renewed, New:A", "1WQCC300:WQCC300:C:A",
+                         "1WQZZ900:WQZZ900:Other, Kept:A"}));
+        EXPECT_EQ(Select("select name from sqlite_master where type = 'index' and tbl_name = 'GEN' order by name"),
+                  (Lines{"gen_callsign", "gen_sysid"}));
+        ASSERT_TRUE(FindCall("wqba001"));
+        EXPECT_EQ(d.gen.fieldByName("name").asString(), "Renewed, New");
+        EXPECT_EQ(d.gen.fieldByName("status").asString(), "A");
+    }
 }
 
 // Line i of both files must be one licence: otherwise statuses and dates land on the wrong licensees.
