@@ -135,6 +135,7 @@ void Tmyhttp::closebtnClick() { Close(); }
 void Tmyhttp::srvboxSelectionChanged() { gmrsmode = srvbox->itemIndex() == 0; }
 
 void Tmyhttp::SearchLicense() {
+    dm->RequireLicenses();
     srvbox->setItemIndex(gmrsmode ? 0 : 1);
     // The query is closed and empty between searches, also after a failed one.
     struct Closer {
@@ -214,6 +215,7 @@ plat::Table& LicenseTable() { return gmrsmode ? dm->gen : dm->hen; }
 std::string ServiceWord() { return gmrsmode ? "GMRS" : "HAM"; }
 
 bool FindCall(const std::string& CallSign) {
+    dm->RequireLicenses();
     // No licensee lacks a call sign; looking for an empty one would only cost a scan of the table.
     const bool hit =
         !CallSign.empty() && LicenseTable().locate({"callsign"}, {CallSign}, {.caseInsensitive = true});

@@ -308,11 +308,15 @@ Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
 }
 
 void Tfccfrm::FormShow() {
-    ens->setText(plat::toQ(IntToText((gmrsmode ? dm->gen : dm->hen).recordCount())));
+    plat::Table& license = gmrsmode ? dm->gen : dm->hen;
+    // A license file that cannot be read is reported when the operator starts the import.
+    ens->setText(license.active() ? plat::toQ(IntToText(license.recordCount())) : QString("0"));
     servbox->setItemIndex(gmrsmode ? 0 : 1);
 }
 
 void Tfccfrm::dlbtnClick() {
+    // No download is worth its minutes when the file it is for cannot take it.
+    dm->RequireLicenses();
     DownloadUls();
     ImportUls();
 }
