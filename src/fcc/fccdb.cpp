@@ -352,7 +352,7 @@ void Tfccfrm::DownloadUls() {
 void Tfccfrm::DownloadWeekly(const std::string& F) {
     for (const UlsDay& day : Days)
         Queue(std::string("/download/pub/uls/daily/") + (gmrsChosen() ? day.gmrs : day.ham), F + day.archive);
-    dlfrm->ShowModal();
+    Fetch();
     for (const UlsDay& day : Days) {
         // A day file of an earlier run must not stand in for a day whose archive lacks one.
         RemoveQuietly(F + day.en);
@@ -373,7 +373,7 @@ void Tfccfrm::DownloadWeekly(const std::string& F) {
 void Tfccfrm::DownloadFull(const std::string& F) {
     const std::string archive = gmrsChosen() ? "l_gmrs.zip" : "l_amat.zip";
     Queue("/download/pub/uls/complete/" + archive, F + archive);
-    dlfrm->ShowModal();
+    Fetch();
     Unpack(F, archive);
 }
 
@@ -381,6 +381,15 @@ void Tfccfrm::Queue(const std::string& path, const std::string& localFile) {
     // A failed download must not leave an older archive to be unpacked as if it were new.
     RemoveQuietly(localFile);
     dlfrm->AddDownload(ulshost + path, localFile);
+}
+
+void Tfccfrm::Fetch() {
+    dlfrm->ShowModal();
+    if (dlfrm->Failures.empty()) return;
+    // A file that did not arrive whole must not be unpacked: the operator needs the download's reason.
+    std::string failures;
+    for (const std::string& f : dlfrm->Failures) failures += "\n" + f;
+    throw plat::Error("The download failed:" + failures + "\nNothing was imported; the license table is unchanged.");
 }
 
 void Tfccfrm::Unpack(const std::string& F, const std::string& archive) {

@@ -103,6 +103,8 @@ private:
     void DownloadWeekly(const std::string& F);
     void DownloadFull(const std::string& F);
     void Queue(const std::string& path, const std::string& localFile);
+    // Runs the queued downloads; raises, naming each failed address and why, when any failed.
+    void Fetch();
     void Unpack(const std::string& F, const std::string& archive);
 };
 

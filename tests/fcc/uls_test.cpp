@@ -413,44 +413,55 @@ TEST_F(Uls, AFullDownloadForChosenStatesKeepsItsFilesWhenAsked) {
     EXPECT_EQ(DatAndZipFiles("ham"), (Lines{"EN.dat", "HD.dat", "l_amat.zip"}));
 }
 
-// An archive that did not arrive, or arrived damaged, ends the button's work before the import.
-TEST_F(Uls, AFailedOrDamagedArchiveStopsBeforeTheImport) {
+// A download that failed ends the button's work before any archive is opened, naming the address
+// and why; an archive that arrived damaged ends it before the import.
+TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed) {
+    const std::string daily = "/download/pub/uls/daily/l_gm_", full = "/download/pub/uls/complete/";
     struct Case {
         const char* what;
         bool weeklyDownload;
-        std::string expectedError;
+        int service;
+        std::vector<std::string> errorParts;
     } cases[] = {
-        {"Tuesday answered 404", true, "tue_fcc.zip"},
-        {"a damaged complete archive", false, "l_gmrs.zip"},
+        {"Tuesday answered 404", true, 0, {"The download failed:\n" + server.url(daily + "tue.zip") + ": ", "Not Found"}},
+        {"the transfer dropped", false, 0,
+         {"The download failed:\n" + server.url(full + "l_gmrs.zip") + ": Connection closed",
+          "\nNothing was imported; the license table is unchanged."}},
+        {"a damaged complete archive", false, 1, {"l_amat.zip"}},
     };
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
     for (const char* day : days) {
         const std::string call = "WQ" + std::string(day);
-        const std::string path = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
+        const std::string path = daily + day + ".zip";
         if (std::string(day) == "tue")
             server.on(path, HttpServer::Response().Status(404).Body("gone"));
         else
             server.file(path, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
     }
-    server.file("/download/pub/uls/complete/l_gmrs.zip", ReadFile(Fixture("damaged.zip")));
+    server.on(full + "l_gmrs.zip", HttpServer::Response().Body(std::string(20000, 'z')).Drop(100));
+    server.file(full + "l_amat.zip", ReadFile(Fixture("damaged.zip")));
     fccfrm->areagrp->setItemIndex(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sink.clear();
         // Last week's archive must not be unpacked in place of the one that failed.
         WriteFile(Folder() + "tue_fcc.zip", Zip({{"EN.dat", En("WQSTALE", "S", "TX")}, {"HD.dat", Hd("WQSTALE")}}));
+        fccfrm->servbox->setItemIndex(c.service);
         fccfrm->dlbox->setItemIndex(c.weeklyDownload ? 0 : 1);
         ConfirmFolder();
         Press();
         ASSERT_EQ(sink.errors.size(), 1u);
-        EXPECT_NE(sink.errors[0].find(c.expectedError), std::string::npos) << sink.errors[0];
+        for (const std::string& part : c.errorParts)
+            EXPECT_NE(sink.errors[0].find(part), std::string::npos) << sink.errors[0];
+        EXPECT_EQ(sink.errors[0].find("Cannot open zip archive") == std::string::npos, c.service == 0) << sink.errors[0];
         EXPECT_TRUE(sink.messages.empty());
         EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+        EXPECT_EQ(Calls("HEN"), Lines{"K0OLD"});
         EXPECT_TRUE(fccfrm->showing());
     }
-    EXPECT_NE(dlfrm->slog->toPlainText().indexOf("Status: 404"), -1);
-    EXPECT_TRUE(fs::exists(Folder() + "mon_en.dat"));
-    EXPECT_FALSE(fs::exists(Folder() + "wed_en.dat")) << "later days are not unpacked";
+    EXPECT_NE(dlfrm->slog->toPlainText().indexOf(plat::toQ("Error: " + server.url(daily + "tue.zip") + ": ")), -1);
+    EXPECT_NE(dlfrm->slog->toPlainText().indexOf(plat::toQ("Error: " + server.url(full + "l_gmrs.zip") + ": ")), -1);
+    EXPECT_FALSE(fs::exists(Folder() + "mon_en.dat")) << "no day is unpacked when one failed";
 }
 
 TEST_F(Uls, WithoutADownloadTheImportTakesTheFilesInTheFolder) {
