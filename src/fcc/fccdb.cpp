@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -269,6 +270,13 @@ QCheckBox* AddCheckBox(QWidget* parent, const char* caption, bool checked, int t
 }
 
 }  // namespace
+
+std::string UlsBaseAddress() {
+    const char* set = std::getenv("CORVANE_ULS_URL");
+    std::string address = set && *set ? set : "https://data.fcc.gov";
+    while (address.ends_with('/')) address.pop_back();
+    return address;
+}
 
 Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
     servbox = new plat::RadioGroup("Download type", {"GMRS", "HAM"}, 2, this);

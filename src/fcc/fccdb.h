@@ -69,6 +69,9 @@ struct UlsCount {
 UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFiles& files, bool replaceAll,
                         const std::vector<std::string>& states);
 
+// CORVANE_ULS_URL when set and not empty, without a closing "/"; else the FCC's own address.
+std::string UlsBaseAddress();
+
 class Tfccfrm : public plat::Form {
     Q_OBJECT
 public:
@@ -83,8 +86,9 @@ public:
     plat::StyledButton* closebtn;
     QLabel *Label2, *ens, *Label1;
 
-    // Scheme and host of the FCC's ULS download server; tests point it at a local server.
-    std::string ulshost = "https://data.fcc.gov";
+    // Scheme and host of the ULS download server: the FCC's, or the address CORVANE_ULS_URL names
+    // (a mirror, or a local server in tests).
+    std::string ulshost = UlsBaseAddress();
 
     void FormShow() override;
     void dlbtnClick();

@@ -10,6 +10,7 @@
 #include "core/busy.h"
 #include "core/data.h"
 #include "core/globals.h"
+#include "core/main.h"
 #include "fcc/dlpath.h"
 #include "fcc/dlsequencial.h"
 #include "fcc/fcc.h"
@@ -20,6 +21,7 @@
 #include "support/folders.h"
 #include "support/httpserver.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -632,4 +634,60 @@ TEST_F(Uls, TheStateDialogKeepsTwoLetterCodesInUpperCase) {
         EXPECT_EQ(statelist, c.kept);
         EXPECT_EQ(statecancel, c.cancelled);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The download address
+
+class UlsAddress : public RunningProgram {
+protected:
+    void TearDown() override {
+        qunsetenv("CORVANE_ULS_URL");
+        RunningProgram::TearDown();
+    }
+};
+
+TEST_F(UlsAddress, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
+    for (const auto& [set, address] : std::vector<std::pair<const char*, std::string>>{
+             {nullptr, "https://data.fcc.gov"}, {"", "https://data.fcc.gov"}, {"http://mirror.example:81/", "http://mirror.example:81"}}) {
+        if (set)
+            qputenv("CORVANE_ULS_URL", set);
+        else
+            qunsetenv("CORVANE_ULS_URL");
+        EXPECT_EQ(UlsBaseAddress(), address) << (set ? set : "unset");
+    }
+}
+
+// The program as started, its import window opened from the menu, downloads from the address the
+// environment gives.
+TEST_F(UlsAddress, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
+    HttpServer server;
+    TempDir staging;
+    const std::string en = staging.str() + "/EN.dat", hd = staging.str() + "/HD.dat", zip = staging.str() + "/a.zip";
+    WriteFile(en, Join({En("WQMI001", "Mirror, Ann", "TX")}));
+    WriteFile(hd, Join({Hd("WQMI001")}));
+    plat::WriteZip(zip, {{en, "EN.dat"}, {hd, "HD.dat"}});
+    server.file("/download/pub/uls/complete/l_gmrs.zip", ReadFile(zip));
+    qputenv("CORVANE_ULS_URL", plat::toQ(server.url("/")).toUtf8());
+    Start();
+    mainfrm->MenuItem8->trigger();
+    ASSERT_TRUE(fccfrm->showing());
+    fccfrm->servbox->setItemIndex(0);
+    fccfrm->areagrp->setItemIndex(0);
+    WhenModal([](QWidget*) { pathfrm->okbtn->click(); });
+    QTest::mouseClick(fccfrm->dlbtn, Qt::LeftButton);
+    EXPECT_TRUE(ModalActionsDone());
+
+    EXPECT_EQ(server.requests,
+              (Lines{"HEAD /download/pub/uls/complete/l_gmrs.zip", "GET /download/pub/uls/complete/l_gmrs.zip"}));
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_TRUE(sink.messages[0].starts_with("Processed  1 records, out of 1 total")) << sink.messages[0];
+    plat::Connection fcc;
+    fcc.database = folders.data() + "fcc.db";
+    plat::Query q(fcc, "stored");
+    q.sql = "select callsign || ':' || name from GEN";
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.fields().front()->asString(), "WQMI001:Mirror, Ann");
 }
