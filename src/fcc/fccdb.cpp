@@ -171,13 +171,12 @@ bool Kept(std::string_view state, const std::vector<std::string>& states) {
 // stays.
 void EnsureSysidKey(plat::Connection& conn, const std::string& table) {
     const std::string index = table + "_sysid";
-    bool present = false;
+    const char* const lookup = "select 1 from sqlite_master where type = 'index' and name = ? collate nocase";
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(conn.handle(), "select 1 from sqlite_master where type = 'index' and name = ? collate nocase", -1, &st,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(conn.handle(), lookup, -1, &st, nullptr) != SQLITE_OK)
         throw plat::DbError(std::string(sqlite3_errmsg(conn.handle())) + " (table " + table + ")");
     sqlite3_bind_text(st, 1, index.c_str(), int(index.size()), SQLITE_TRANSIENT);
-    present = sqlite3_step(st) == SQLITE_ROW;
+    const bool present = sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
     if (present) return;
     conn.execute("delete from " + table + " where sysid is not null and rowid not in (select max(rowid) from " +

@@ -104,7 +104,8 @@ TEST(DataModule, EmptyDatabaseFilesAreMadeFromTheirTemplates) {
                 ExecSql(folders.data() + file, "PRAGMA user_version = 7;");
             Tdm d;
             d.DataModuleCreate();
-            for (const plat::Dataset* t : std::initializer_list<const plat::Dataset*>{&d.members, &d.checkins, &d.gen, &d.hen})
+            for (const plat::Dataset* t :
+                 std::initializer_list<const plat::Dataset*>{&d.members, &d.checkins, &d.gen, &d.hen})
                 EXPECT_TRUE(t->active()) << t->name();
         }
 }
@@ -145,8 +146,8 @@ TEST(DataModule, AnUnusableLicenseFileLeavesTheLogWorkingAndTheLicenseFunctionsS
                 ADD_FAILURE() << "no error";
             } catch (const plat::DbError& e) {
                 const std::string message = e.what();
-                EXPECT_NE(message.find("The license file " + folders.data() + "fcc.db cannot be used"), std::string::npos)
-                    << message;
+                const std::string opening = "The license file " + folders.data() + "fcc.db cannot be used";
+                EXPECT_NE(message.find(opening), std::string::npos) << message;
                 EXPECT_NE(message.find(c.reason), std::string::npos) << message;
             }
             dm = nullptr;

@@ -263,15 +263,18 @@ TEST_F(Uls, RecordFilesThatDoNotPairLineByLineChangeNothingAndSayWhere) {
     const Lines en = {En("WQAA100", "A", "TX"), En("WQBB200", "B", "TX"), En("WQCC300", "C", "TX")};
     const Lines hd = {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300")};
     const std::string folder = Folder();
+    const std::string apart = ": the two files do not hold the same licences";
     struct Case {
         const char* what;
         Lines en, hd;
         std::string error;
     } cases[] = {
-        {"HD.dat empty", en, {}, folder + "HD.dat ends after line 0 but " + folder + "EN.dat goes on with line 1: the two files do not hold the same licences"},
+        {"HD.dat empty", en, {},
+         folder + "HD.dat ends after line 0 but " + folder + "EN.dat goes on with line 1" + apart},
         {"HD.dat shorter", en, {hd[0], hd[1]},
-         folder + "HD.dat ends after line 2 but " + folder + "EN.dat goes on with line 3: the two files do not hold the same licences"},
-        {"EN.dat shorter", {en[0]}, hd, folder + "EN.dat ends after line 1 but " + folder + "HD.dat goes on with line 2: the two files do not hold the same licences"},
+         folder + "HD.dat ends after line 2 but " + folder + "EN.dat goes on with line 3" + apart},
+        {"EN.dat shorter", {en[0]}, hd,
+         folder + "EN.dat ends after line 1 but " + folder + "HD.dat goes on with line 2" + apart},
         {"HD lines of other licences", en, {hd[0], hd[2], hd[1]},
          "Line 2 of " + folder + "EN.dat (system id 1WQBB200) and line 2 of " + folder +
              "HD.dat (system id 1WQCC300) are not the same licence"},
@@ -425,7 +428,8 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
         int service;
         std::vector<std::string> errorParts;
     } cases[] = {
-        {"Tuesday answered 404", true, 0, {"The download failed:\n" + server.url(daily + "tue.zip") + ": ", "Not Found"}},
+        {"Tuesday answered 404", true, 0,
+         {"The download failed:\n" + server.url(daily + "tue.zip") + ": ", "Not Found"}},
         {"the transfer dropped", false, 0,
          {"The download failed:\n" + server.url(full + "l_gmrs.zip") + ": Connection closed",
           "\nNothing was imported; the license table is unchanged."}},
@@ -455,7 +459,8 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
         ASSERT_EQ(sink.errors.size(), 1u);
         for (const std::string& part : c.errorParts)
             EXPECT_NE(sink.errors[0].find(part), std::string::npos) << sink.errors[0];
-        EXPECT_EQ(sink.errors[0].find("Cannot open zip archive") == std::string::npos, c.service == 0) << sink.errors[0];
+        const bool archiveOpened = sink.errors[0].find("Cannot open zip archive") != std::string::npos;
+        EXPECT_EQ(archiveOpened, c.service == 1) << sink.errors[0];
         EXPECT_TRUE(sink.messages.empty());
         EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
         EXPECT_EQ(Calls("HEN"), Lines{"K0OLD"});
@@ -648,8 +653,12 @@ protected:
 };
 
 TEST_F(UlsAddress, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
-    for (const auto& [set, address] : std::vector<std::pair<const char*, std::string>>{
-             {nullptr, "https://data.fcc.gov"}, {"", "https://data.fcc.gov"}, {"http://mirror.example:81/", "http://mirror.example:81"}}) {
+    const std::pair<const char*, std::string> cases[] = {
+        {nullptr, "https://data.fcc.gov"},
+        {"", "https://data.fcc.gov"},
+        {"http://mirror.example:81/", "http://mirror.example:81"},
+    };
+    for (const auto& [set, address] : cases) {
         if (set)
             qputenv("CORVANE_ULS_URL", set);
         else
