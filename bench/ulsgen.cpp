@@ -88,7 +88,7 @@ void WriteUlsFiles(const std::string& folder, std::uint32_t rows) {
         hdTail += field % 7 == 0 ? "|01/02/2020" : field % 3 == 0 ? "|N" : field % 5 == 0 ? "|HA" : "|";
     for (std::uint32_t i = 0; i < rows; ++i) {
         const auto v = Licensee(i);
-        for (int c = 0; c < 23; ++c) en << (c ? "|" : "") << v[c];
+        for (std::size_t c = 0; c < 23; ++c) en << (c ? "|" : "") << v[c];
         en << enTail << "\r\n";
         hd << "HD|" << v[1] << '|' << v[2] << "||" << v[4] << '|' << v[23] << '|' << v[24] << '|' << v[25] << '|'
            << v[26] << hdTail << "\r\n";

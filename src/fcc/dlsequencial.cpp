@@ -105,7 +105,7 @@ void Tdlfrm::RunQueue() {
     pbDownloads->setValue(0);
     try {
         for (int i = 0; i < n; ++i) {
-            lblTop->setText(plat::toQ("File: " + Downloads[i].LocalFile));
+            lblTop->setText(plat::toQ("File: " + Downloads[static_cast<std::size_t>(i)].LocalFile));
             lblDownloads->setText(QString("%1 of %2").arg(i + 1).arg(n));
             plat::ProcessMessages();
             DownloadOne(i);

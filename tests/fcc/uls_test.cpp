@@ -438,11 +438,11 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
     for (const char* day : days) {
         const std::string call = "WQ" + std::string(day);
-        const std::string path = daily + day + ".zip";
+        const std::string route = daily + day + ".zip";
         if (std::string(day) == "tue")
-            server.on(path, HttpServer::Response().Status(404).Body("gone"));
+            server.on(route, HttpServer::Response().Status(404).Body("gone"));
         else
-            server.file(path, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
+            server.file(route, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
     }
     server.on(full + "l_gmrs.zip", HttpServer::Response().Body(std::string(20000, 'z')).Drop(100));
     server.file(full + "l_amat.zip", ReadFile(Fixture("damaged.zip")));
