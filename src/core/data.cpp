@@ -35,6 +35,30 @@ void copyTemplate(const std::string& from, const std::string& to) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
 }
 
+// A database file with nothing in it: 0 bytes (a failed copy) or a database without any table.
+// A file SQLite cannot read is not empty: it may still hold the operator's data.
+bool HoldsNothing(const std::string& file) {
+    std::error_code ec;
+    if (fs::file_size(file, ec) == 0 && !ec) return true;
+    sqlite3* db = nullptr;
+    bool empty = false;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            empty = sqlite3_column_int64(st, 0) == 0;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return empty;
+}
+
+// A missing or empty database file is made from its template.
+void PutInPlace(const std::string& templ, const std::string& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec) || HoldsNothing(file)) copyTemplate(templ, file);
+}
+
 // The rules that keep the main window's counter and buttons right run only while it shows.
 bool MainShowing() { return mainfrm && mainfrm->showing(); }
 
@@ -261,10 +285,8 @@ void Tdm::preparedb() {
         if (ec) throw plat::IoError(datadir, ec.message());
     }
 
-    const std::string netdb = datadir + "net.db";
-    if (!fs::exists(netdb, ec)) copyTemplate(progdir + "net.db1", netdb);
-    if (fs::exists(netdb, ec) && fs::file_size(netdb, ec) == 0) copyTemplate(progdir + "net.db1", netdb);
-    if (!fs::exists(datadir + "fcc.db", ec)) copyfcc();
+    PutInPlace(progdir + "net.db1", datadir + "net.db");
+    PutInPlace(progdir + "fcc.db1", datadir + "fcc.db");
 
     opendb();
 }
@@ -274,20 +296,46 @@ void Tdm::copyfcc() { copyTemplate(progdir + "fcc.db1", datadir + "fcc.db"); }
 void Tdm::opendb() {
     ndb.database = datadir + "net.db";
     ndb.connect();
-    feds.database = datadir + "fcc.db";
-    feds.setAutoCommit(true);
-    openfcc();
     try {
         for (plat::Table* t : {&sess, &checkins, &members, &nets}) t->open();
     } catch (const plat::Error& openError) {
         try {
             migratedb();
+            return;  // it opened everything again
         } catch (const plat::Error& migrationError) {
             // The migration's own failure says little on a damaged file; name the first one as well.
             throw plat::DbError(std::string(migrationError.what()) + " (opening the log tables: " +
                                 openError.what() + ")");
         }
     }
+    openLicenses();
+}
+
+// The log does not depend on the license file: a damaged or missing one closes only the license
+// tables, and the license functions report why (RequireLicenses).
+void Tdm::openLicenses() {
+    feds.database = datadir + "fcc.db";
+    feds.setAutoCommit(true);
+    licenseProblem_.clear();
+    std::error_code ec;
+    // Connecting would create the file, and a 0-byte file would then stay behind.
+    if (!fs::exists(feds.database, ec)) {
+        licenseProblem_ = "the file is missing and could not be made from " + progdir + "fcc.db1";
+        return;
+    }
+    try {
+        openfcc();
+    } catch (const plat::Error& e) {
+        closefcc();
+        licenseProblem_ = e.what();
+    }
+}
+
+void Tdm::RequireLicenses() const {
+    if (licenseProblem_.empty()) return;
+    throw plat::DbError("The license file " + datadir + "fcc.db cannot be used (" + licenseProblem_ +
+                        "). The log works without it. To start the license data afresh, close the program and "
+                        "delete or replace that file.");
 }
 
 void Tdm::closedb() {

@@ -19,8 +19,11 @@ public:
     void copyfcc();
     void opendb();
     void closedb();
+    // Opens the license tables; raises the error when fcc.db cannot serve them.
     void openfcc();
     void closefcc();
+    // Raises a plain error naming fcc.db and why, when the license tables could not be opened.
+    void RequireLicenses() const;
     void migratedb();
 
     plat::Connection ndb;   // net.db
@@ -72,6 +75,10 @@ public:
     void endBatch();
 
 private:
+    // The license tables, when fcc.db allows; else the reason is kept for RequireLicenses.
+    void openLicenses();
+    std::string licenseProblem_;
+
     void FollowSessionDate();
     // Id and date of the session row as it entered editing.
     std::pair<std::string, std::string> editedSession_;

@@ -251,3 +251,31 @@ TEST_F(CheckIn, ABrokenEditWaitingInTheGridDoesNotStopTheNextCheckIn) {
     mainfrm->close();
     EXPECT_NE(Stored("SELECT etime FROM sessions WHERE session <> 'S1'"), "");
 }
+
+// The license file is damaged: the log starts and works; a call sign that needs the license data
+// gets a plain report naming the file.
+class CheckInWithDamagedLicenseFile : public CheckIn {
+protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        Seed(LogRows);
+        WriteFile(folders.data() + "fcc.db", std::string(4096, 'x'));
+        Start();
+    }
+};
+
+TEST_F(CheckInWithDamagedLicenseFile, MembersAreLoggedAndATypedCallSignNamesTheFile) {
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    TypeAndEnter("wqab123");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_TRUE(sink.errors[0].starts_with("The license file " + folders.data() + "fcc.db cannot be used (file is "
+                                           "not a database"))
+        << sink.errors[0];
+    sink.errors.clear();
+
+    mainfrm->srcbox->setItemIndex(mainfrm->srcbox->findText("WQBB222=Bob Bell"));
+    int enter = 13;
+    mainfrm->srcboxKeyPress(enter);
+    EXPECT_EQ(CheckinRows(), "WQBB222,Bob Bell,Nampa,1,GMRS,S1,10/05/2026");
+    EXPECT_TRUE(sink.errors.empty());
+}

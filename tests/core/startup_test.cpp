@@ -140,7 +140,8 @@ TEST_F(Startup, NewArgumentInAnyCaseResetsTheDataFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(" ").toStdString());
         WriteCompleteConfig(folders);
-        WriteFile(folders.data() + "fcc.db", "");  // an empty license file is not replaced unless reset
+        const std::string unreadable(4096, 'x');
+        WriteFile(folders.data() + "fcc.db", unreadable);  // a damaged license file is not replaced unless reset
         sink.clear();
         if (c.reset) {  // the reset removed net.cfg: the gate asks, and nobody saves here
             WhenModal([](QWidget*) { cfgfrm->closebtnClick(); });
@@ -149,7 +150,7 @@ TEST_F(Startup, NewArgumentInAnyCaseResetsTheDataFiles) {
         Start(c.args);
         EXPECT_EQ(sink.messages, c.reset ? std::vector<std::string>{"All files have been reset."}
                                          : std::vector<std::string>{});
-        EXPECT_EQ(fs::file_size(folders.data() + "fcc.db") > 0, c.reset);
+        EXPECT_EQ(ReadFile(folders.data() + "fcc.db") != unreadable, c.reset);
         EXPECT_EQ(plat::ExitRequested().has_value(), c.reset);
         TearDown();
         fs::remove_all(folders.data());
