@@ -402,7 +402,7 @@ TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
 }
 
 TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
-    const fs::path impdat = folders.prog() + "imp.dat";
+    const fs::path impdat = folders.data() + "imp.dat";
     // Without imp.dat the configured export folder is written to it.
     impdb->Show();
     EXPECT_EQ(fromQ(impdb->dbtxt->text()), exportdir);
@@ -433,4 +433,23 @@ TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
     impdb->closebtnClick();
     EXPECT_FALSE(impdb->isVisible());
     EXPECT_EQ(ReadFile(impdat), "/other/\n");
+}
+
+// An installed program folder cannot be written: the window keeps its file in the data folder and
+// takes over the one an earlier version left beside the program.
+TEST_F(ExportImport, ImportWindowKeepsItsFolderInTheDataFolder) {
+    const fs::path old = folders.prog() + "imp.dat", impdat = folders.data() + "imp.dat";
+    WriteFile(old, "/old/place/\n");
+    impdb->Show();
+    EXPECT_EQ(lastimpdir, "/old/place/");
+    EXPECT_EQ(ReadFile(impdat), "/old/place/\n");
+    impdb->closebtnClick();
+
+    WriteFile(old, "/stale/\n");
+    progdir = folders.root.str() + "/gone/";  // a program folder nothing can be written to, even by root
+    impdb->Show();
+    EXPECT_EQ(lastimpdir, "/old/place/");
+    impdb->closebtnClick();
+    EXPECT_EQ(ReadFile(old), "/stale/\n");
+    EXPECT_TRUE(sink.errors.empty());
 }
