@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -579,6 +580,15 @@ void CreateForms(const QStringList& args) {
     CreateForm(choosefrm);
     CreateForm(quickfrm);
     CreateForm(dlfrm);
+}
+
+std::unique_ptr<QLockFile> LockDataFolder() {
+    std::error_code ec;
+    std::filesystem::create_directory(datadir, ec);
+    auto lock = std::make_unique<QLockFile>(plat::toQ(datadir + "corvane.lock"));
+    lock->setStaleLockTime(0);  // a long run is not stale; a dead process's lock is
+    if (lock->tryLock() || lock->error() != QLockFile::LockFailedError) return lock;
+    return nullptr;
 }
 
 void DestroyForms() {

@@ -163,3 +163,9 @@ extern const char* const HelpFile;
 // `args` (without the program name). DestroyForms frees them again in reverse order.
 void CreateForms(const QStringList& args);
 void DestroyForms();
+
+class QLockFile;
+// Claims the data folder for this run, so that a second program cannot overwrite its edits. Answers
+// null when another running program holds it; a lock left by a crashed run is taken over, and a
+// folder where no lock can be made is used unlocked.
+std::unique_ptr<QLockFile> LockDataFolder();
