@@ -47,6 +47,7 @@
 #include "fcc/pickstate.h"
 #include "platform/dbcontrols.h"
 #include "platform/dbgrid.h"
+#include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/qtext.h"
@@ -395,7 +396,7 @@ void Tmainfrm::ResetDataFiles() {
 
 void Tmainfrm::FormShow() {
     setCaption(vercaption);
-    LoadConfig();
+    LoadConfigOrKeepInMemory();
     if (!ConfigGate()) return;
     Prepare();
 }
@@ -536,6 +537,17 @@ void Tmainfrm::AddQuickEntries(const std::optional<std::string>& type) {
 }
 
 void Tmainfrm::ShowCheckinCount() { chknum->setText(plat::toQ(IntToText(dm->checkins.recordCount()))); }
+
+// A configuration that cannot be stored (a full disk, a read-only folder) still serves this run.
+void Tmainfrm::LoadConfigOrKeepInMemory() {
+    try {
+        LoadConfig();
+    } catch (const plat::IoError& e) {
+        gmrsmode = cfg.defmode == 0;
+        plat::ReportError(std::string(e.what()) + "\n\nCorvane cannot store its configuration in net.cfg. It goes "
+                          "on with the configuration in memory; changes to it last until Corvane closes.");
+    }
+}
 
 bool Tmainfrm::ConfigGate() {
     if (nodbdir) cfgfrm->ShowModal();

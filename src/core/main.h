@@ -133,6 +133,7 @@ public:
 private:
     // The first-run gate: asks for the configuration when it must be completed; answers false when
     // the program must end.
+    void LoadConfigOrKeepInMemory();
     bool ConfigGate();
     // Readies the window on the newest session after the gate.
     void Prepare();
