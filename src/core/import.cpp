@@ -61,7 +61,7 @@ void CopyValue(Copy copy, plat::Field& to, const plat::Field& from) {
     if (copy == Copy::Flag) return to.setAsString(plat::FlagTextIsTrue(from.asString()) ? "T" : "F");
     if (copy == Copy::Truth) return to.setAsBoolean(from.asBoolean());
     if (from.isNull()) return to.clear();
-    if (copy == Copy::Text) return to.setAsString(from.asString());
+    if (copy == Copy::Text) return SetText(to, from.asString());
     const auto time = from.asDateTime();
     time ? to.setAsDateTime(*time) : to.clear();
 }

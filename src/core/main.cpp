@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -328,6 +329,9 @@ void Tmainfrm::CreateDataControls() {
     netnametxt = edit("netname", {496, 7, 704, 33});
     netnametxt->OnChange = [this] { netnametxtChange(); };
     controltxt = edit("control", {137, 50, 456, 39});
+    // The box holds a call sign or an entry (call sign, "=", name): nothing longer can be found, and a
+    // huge paste would only make the lookup and its answer crawl.
+    srcbox->lineEdit()->setMaxLength(dm->memberscallsign->size() + 1 + dm->membersName->size());
 
     auto text = [this, sessrc](const char* column, const QRect& geometry) {
         auto* t = new plat::DBText(sessrc, column, chktab);
