@@ -192,9 +192,10 @@ protected:
         xvfb.waitForFinished();
     }
 
-    QProcess& Launch() {
+    QProcess& Launch(const std::string& workingFolder = "") {
         auto& program = *programs.emplace_back(std::make_unique<QProcess>());
         program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QString::fromStdString(workingFolder));
         program.start(CORVANE_BIN, {});
         EXPECT_TRUE(program.waitForStarted());
         return program;
@@ -216,6 +217,13 @@ protected:
     bool Click(const QString& title, int x, int y) {
         return Xdo(FindWindow(title) +
                    QString(" | xargs -I{} xdotool mousemove --window {} %1 %2 click 1").arg(x).arg(y));
+    }
+
+    // Presses OK in a message box with this title: its button lies at the lower right corner.
+    bool PressOk(const QString& title) {
+        return Xdo(FindWindow(title) +
+                   " | xargs -I{} sh -c \"eval \\$(xdotool getwindowgeometry --shell {}); "
+                   "xdotool mousemove --window {} \\$((WIDTH-60)) \\$((HEIGHT-20)) click 1\"");
     }
 
     static bool Ends(QProcess& program) {
@@ -261,10 +269,7 @@ TEST_F(StartupProcess, OneProgramPerDataFolderAndACrashedOneDoesNotBlock) {
     const auto before = Snapshot(folders.data());
 
     QProcess& second = Launch();
-    // The message box's OK button lies at its lower right corner.
-    EXPECT_TRUE(Xdo(FindWindow("corvane") +
-                    " | xargs -I{} sh -c \"eval \\$(xdotool getwindowgeometry --shell {}); "
-                    "xdotool mousemove --window {} \\$((WIDTH-60)) \\$((HEIGHT-20)) click 1\""));
+    EXPECT_TRUE(PressOk("corvane"));
     ASSERT_TRUE(Ends(second));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_EQ(Snapshot(folders.data()), before);
@@ -276,4 +281,33 @@ TEST_F(StartupProcess, OneProgramPerDataFolderAndACrashedOneDoesNotBlock) {
     QProcess& third = Launch();
     EXPECT_TRUE(Shown("Corvane v2.0.3"));
     EXPECT_EQ(third.state(), QProcess::Running);
+}
+
+// A damaged net.cfg: one report, then the configuration dialog asks again; nothing is made in the
+// folder the program was started from.
+TEST_F(StartupProcess, DamagedConfigurationIsReportedAndAskedForAgain) {
+    TCfgRec relative;
+    relative.orgname.set("Valley Net Club");
+    relative.dbdir.set("db");
+    relative.expdir.set("export/");
+    relative.dldir.set("download/");
+    std::string noise(10'000'000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 11);
+    const std::pair<const char*, std::string> cases[] = {
+        {"relative folders", std::string(reinterpret_cast<const char*>(&relative), sizeof relative)},
+        {"10 MB of noise", noise},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TempDir startedFrom;
+        fs::create_directories(folders.data());
+        WriteFile(folders.data() + "net.cfg", bytes);
+        QProcess& program = Launch(startedFrom.str());
+        EXPECT_TRUE(PressOk("Error"));
+        EXPECT_TRUE(Shown("Organization"));
+        EXPECT_TRUE(fs::is_empty(startedFrom.path()));
+        EXPECT_EQ(fs::file_size(folders.data() + "net.cfg"), 2818u);
+        program.kill();
+        program.waitForFinished();
+    }
 }
