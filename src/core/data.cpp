@@ -367,3 +367,5 @@ void Tdm::migratedb() {
     ndb.disconnect();
     opendb();
 }
+
+void SetText(plat::Field& field, const std::string& text) { field.setAsString(plat::CutToLength(text, field.size())); }

@@ -93,6 +93,10 @@ private:
 
 extern Tdm* dm;
 
+// Stores a text that code (not an edit) gives a column, cut to the column's size as a bound edit cuts
+// typing, so that no stored text is longer than the edits can show and hold.
+void SetText(plat::Field& field, const std::string& text);
+
 // The 27 columns of the license tables GEN and HEN, in their stored order, with their widths.
 struct LicenseColumn {
     const char* name;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "core/choice.h"
@@ -63,6 +64,11 @@ Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
     Label1 = NewLabel("CallSign", {20, 22, 80, 24}, this);
     calltxt = new QLineEdit(this);
     calltxt->setGeometry(100, 18, 300, 33);
+    // A call sign or a licensee's name: nothing longer can be found, and a huge paste would only
+    // make the search and its answer crawl.
+    const auto name = std::find_if(std::begin(LicenseColumns), std::end(LicenseColumns),
+                                   [](const LicenseColumn& c) { return std::string_view(c.name) == "name"; });
+    calltxt->setMaxLength(name->width);
     QPalette p = calltxt->palette();
     p.setColor(QPalette::Base, Cream);
     calltxt->setPalette(p);

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +236,14 @@ TEST_F(LookupTest, UnknownCallSignEmptiesTheWindowAndQuotesTheTextAsTyped) {
                       myhttp->issuelbl})
         EXPECT_TRUE(l->text().isEmpty());
     EXPECT_EQ(myhttp->focusWidget(), myhttp->calltxt);
+}
+
+TEST_F(LookupTest, HugePasteIsCutToTheLongestName) {
+    QApplication::clipboard()->setText("1" + QString(100'000, 'w'));
+    myhttp->calltxt->setFocus();
+    QTest::keyClick(myhttp->calltxt, Qt::Key_V, Qt::ControlModifier);
+    myhttp->getbtn->click();
+    EXPECT_EQ(sink.messages, std::vector<std::string>{"Callsign 1" + std::string(199, 'w') + " NOT found."});
 }
 
 // The name goes into the statement as literal text: quotes, % and _ are plain characters; * and ?
