@@ -1,8 +1,8 @@
 #include "core/data.h"
 
 #include <filesystem>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/main.h"
@@ -33,6 +33,30 @@ namespace {
 void copyTemplate(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+// A database file with nothing in it: 0 bytes (a failed copy) or a database without any table.
+// A file SQLite cannot read is not empty: it may still hold the operator's data.
+bool HoldsNothing(const std::string& file) {
+    std::error_code ec;
+    if (fs::file_size(file, ec) == 0 && !ec) return true;
+    try {
+        plat::Connection db;
+        db.database = file;
+        db.connect();
+        plat::Query tables(db, "tables");
+        tables.sql = "select 1 from sqlite_master limit 1";
+        tables.open();
+        return tables.eof();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A missing or empty database file is made from its template.
+void PutInPlace(const std::string& templ, const std::string& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec) || HoldsNothing(file)) copyTemplate(templ, file);
 }
 
 // The rules that keep the main window's counter and buttons right run only while it shows.
@@ -141,8 +165,25 @@ void Tdm::membersBeforePost() {
 }
 
 void Tdm::membersAfterPost() {
+    if (batch_) {
+        quickListStale_ = true;
+        return;
+    }
     if (mainfrm) mainfrm->srcbox->clearAll();
     members.refresh();
+    rebuildQuickList();
+}
+
+void Tdm::beginBatch() {
+    batch_ = true;
+    quickListStale_ = false;
+}
+
+void Tdm::endBatch() {
+    batch_ = false;
+    if (!std::exchange(quickListStale_, false)) return;
+    if (mainfrm) mainfrm->srcbox->clearAll();
+    if (members.active()) members.refresh();
     rebuildQuickList();
 }
 
@@ -153,9 +194,8 @@ void Tdm::membersAfterDelete() {
 
 // Every member, whatever its service type; members is left on its first row.
 void Tdm::rebuildQuickList() {
-    members.first();
     if (mainfrm) mainfrm->AddQuickEntries(std::nullopt);
-    members.first();
+    if (members.active()) members.first();
     if (mainfrm && mainfrm->srcbox->count() > 0) mainfrm->srcbox->setItemIndex(0);
 }
 
@@ -210,6 +250,7 @@ void Tdm::sessBeforePost() {
 
 void Tdm::sessAfterPost() {
     FollowSessionDate();
+    if (batch_) return;
     sess.refresh();
     sess.first();
     ShowCount();
@@ -236,10 +277,8 @@ void Tdm::preparedb() {
         if (ec) throw plat::IoError(datadir, ec.message());
     }
 
-    const std::string netdb = datadir + "net.db";
-    if (!fs::exists(netdb, ec)) copyTemplate(progdir + "net.db1", netdb);
-    if (fs::exists(netdb, ec) && fs::file_size(netdb, ec) == 0) copyTemplate(progdir + "net.db1", netdb);
-    if (!fs::exists(datadir + "fcc.db", ec)) copyfcc();
+    PutInPlace(progdir + "net.db1", datadir + "net.db");
+    PutInPlace(progdir + "fcc.db1", datadir + "fcc.db");
 
     opendb();
 }
@@ -249,20 +288,46 @@ void Tdm::copyfcc() { copyTemplate(progdir + "fcc.db1", datadir + "fcc.db"); }
 void Tdm::opendb() {
     ndb.database = datadir + "net.db";
     ndb.connect();
-    feds.database = datadir + "fcc.db";
-    feds.setAutoCommit(true);
-    openfcc();
     try {
         for (plat::Table* t : {&sess, &checkins, &members, &nets}) t->open();
     } catch (const plat::Error& openError) {
         try {
             migratedb();
+            return;  // it opened everything again
         } catch (const plat::Error& migrationError) {
             // The migration's own failure says little on a damaged file; name the first one as well.
             throw plat::DbError(std::string(migrationError.what()) + " (opening the log tables: " +
                                 openError.what() + ")");
         }
     }
+    openLicenses();
+}
+
+// The log does not depend on the license file: a damaged or missing one closes only the license
+// tables, and the license functions report why (RequireLicenses).
+void Tdm::openLicenses() {
+    feds.database = datadir + "fcc.db";
+    feds.setAutoCommit(true);
+    licenseProblem_.clear();
+    std::error_code ec;
+    // Connecting would create the file, and a 0-byte file would then stay behind.
+    if (!fs::exists(feds.database, ec)) {
+        licenseProblem_ = "the file is missing and could not be made from " + progdir + "fcc.db1";
+        return;
+    }
+    try {
+        openfcc();
+    } catch (const plat::Error& e) {
+        closefcc();
+        licenseProblem_ = e.what();
+    }
+}
+
+void Tdm::RequireLicenses() const {
+    if (licenseProblem_.empty()) return;
+    throw plat::DbError("The license file " + datadir + "fcc.db cannot be used (" + licenseProblem_ +
+                        "). The log works without it. To start the license data afresh, close the program and "
+                        "delete or replace that file.");
 }
 
 void Tdm::closedb() {
@@ -294,3 +359,5 @@ void Tdm::migratedb() {
     ndb.disconnect();
     opendb();
 }
+
+void SetText(plat::Field& field, const std::string& text) { field.setAsString(plat::CutToLength(text, field.size())); }

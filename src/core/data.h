@@ -19,8 +19,11 @@ public:
     void copyfcc();
     void opendb();
     void closedb();
+    // Opens the license tables; raises the error when fcc.db cannot serve them.
     void openfcc();
     void closefcc();
+    // Raises a plain error naming fcc.db and why, when the license tables could not be opened.
+    void RequireLicenses() const;
     void migratedb();
 
     plat::Connection ndb;   // net.db
@@ -66,18 +69,33 @@ public:
     // The nets table has no row rule of its own.
     void netsBeforePost() {}
 
+    // While many rows are stored in a row (a log import), members and sessions are not re-read after
+    // each one and the quick-search list is rebuilt once, when the batch ends.
+    void beginBatch();
+    void endBatch();
+
 private:
+    // The license tables, when fcc.db allows; else the reason is kept for RequireLicenses.
+    void openLicenses();
+    std::string licenseProblem_;
+
     void FollowSessionDate();
     // Id and date of the session row as it entered editing.
     std::pair<std::string, std::string> editedSession_;
 
     void declareFields();
     void attachRules();
-    // The quick-search list of every member, rebuilt from the first member on.
+    // The quick-search list of every member; members is left on its first row.
     void rebuildQuickList();
+    bool batch_ = false;
+    bool quickListStale_ = false;
 };
 
 extern Tdm* dm;
+
+// Stores a text that code (not an edit) gives a column, cut to the column's size as a bound edit cuts
+// typing, so that no stored text is longer than the edits can show and hold.
+void SetText(plat::Field& field, const std::string& text);
 
 // The 27 columns of the license tables GEN and HEN, in their stored order, with their widths.
 struct LicenseColumn {

@@ -1,5 +1,6 @@
 #include "core/exportdb.h"
 
+#include <QScopeGuard>
 #include <QStyle>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "core/warning.h"
 #include "platform/errors.h"
 #include "platform/qtext.h"
+#include "platform/zip.h"
 
 namespace fs = std::filesystem;
 using plat::toQ;
@@ -77,20 +79,23 @@ void Texportfrm::dirbtnClick() {
     EnsureFoldersAndSaveConfig();
 }
 
+// The new archive is complete before it replaces the old one, so a failure (a full disk) keeps the
+// previous export and leaves no half-made file.
 void Texportfrm::exportbtnClick() {
     const std::string folder = AsFolder(exportdir);
-    const std::string db = folder + ExportDbName, zip = folder + ExportZipName;
+    const std::string zip = folder + ExportZipName, db = folder + ExportDbName, newDb = db + ".new";
     std::error_code ec;
-    fs::remove(db, ec);
-    fs::remove(zip, ec);
+    fs::remove(newDb, ec);
+    const auto dropNewDb = qScopeGuard([&] { fs::remove(newDb, ec); });
     try {
-        dm->ndb.execute("vacuum main into " + SqlText(db) + ";");
+        dm->ndb.execute("vacuum main into " + SqlText(newDb) + ";");
+        plat::WriteZip(zip, {{newDb, ExportDbName}});
     } catch (const plat::Error& e) {
-        throw plat::Error("Cannot export the log to " + db + ": " + e.what());
+        throw plat::Error("Cannot export the log to " + zip + ": " + e.what() + ". The previous export is kept.");
     }
-    ZipFile(db, true);
-    const std::string message = fs::exists(zip, ec) ? "Created " + zip : "FAILED to create " + zip + ".";
-    warnfrm->msglbl->setText(toQ(message));
+    // A database left by an import is older than the archive now beside it.
+    fs::remove(db, ec);
+    warnfrm->msglbl->setText(toQ("Created " + zip));
     warnfrm->Show();
     Close();
 }

@@ -1,11 +1,15 @@
 #include "core/import.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStyle>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "core/data.h"
@@ -16,6 +20,7 @@
 #include "core/warning.h"
 #include "platform/errors.h"
 #include "platform/flagtext.h"
+#include "platform/messages.h"
 #include "platform/qtext.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +39,9 @@ struct Column {
     Copy copy;
 };
 
-std::string ImpDatPath() { return progdir + "imp.dat"; }
+// Kept with the user's data: the program folder of an installed copy is read-only.
+std::string ImpDatPath() { return datadir + "imp.dat"; }
+std::string OldImpDatPath() { return progdir + "imp.dat"; }
 
 void WriteImpDat(const std::string& line) {
     std::ofstream out(ImpDatPath(), std::ios::binary | std::ios::trunc);
@@ -44,10 +51,12 @@ void WriteImpDat(const std::string& line) {
     if (!out) throw plat::IoError(ImpDatPath(), errno);
 }
 
-// Reads the first line of imp.dat; answers false when the file cannot be opened or read.
+// Reads the first line of imp.dat (from the program folder while the data folder has none yet);
+// answers false when the file cannot be opened or read.
 bool ReadImpDat(std::string& line) {
     line.clear();
-    std::ifstream in(ImpDatPath(), std::ios::binary);
+    std::error_code ec;
+    std::ifstream in(fs::exists(ImpDatPath(), ec) ? ImpDatPath() : OldImpDatPath(), std::ios::binary);
     if (!in) return false;
     if (!std::getline(in, line) && !in.eof()) return false;
     if (line.ends_with('\r')) line.pop_back();
@@ -58,10 +67,28 @@ void CopyValue(Copy copy, plat::Field& to, const plat::Field& from) {
     if (copy == Copy::Flag) return to.setAsString(plat::FlagTextIsTrue(from.asString()) ? "T" : "F");
     if (copy == Copy::Truth) return to.setAsBoolean(from.asBoolean());
     if (from.isNull()) return to.clear();
-    if (copy == Copy::Text) return to.setAsString(from.asString());
+    if (copy == Copy::Text) return SetText(to, from.asString());
     const auto time = from.asDateTime();
     time ? to.setAsDateTime(*time) : to.clear();
 }
+
+// The room a label needs to show `text` whole in its font.
+QSize TextSize(const QLabel* l, const char* text) {
+    const int margins = l->contentsMargins().left() + l->contentsMargins().right() + 2 * l->margin();
+    return {l->fontMetrics().horizontalAdvance(text) + margins, l->fontMetrics().height()};
+}
+
+// A key's texts without regard to case, as one text.
+std::string KeyText(const std::vector<std::string>& parts) {
+    std::string key;
+    for (const std::string& part : parts) {
+        for (char c : part) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        key += '\x1f';
+    }
+    return key;
+}
+
+constexpr int RowsBetweenRepaints = 1000;
 
 // Strictly later; a source without a time is never later, and any time is later than none.
 bool Later(const plat::Field& source, const plat::Field& stored) {
@@ -133,8 +160,12 @@ Timpdb::Timpdb() : Form("Import DB", 600, 300) {
     netlbl = label("Importing from Nets table", 220, 124, true);
     seslbl = label("Importing from Sessions table", 220, 152, true);
     chklbl = label("Importing from Checkins table", 220, 180, true);
+    // Wide enough for a count of seven digits and for the longest progress text.
+    for (QLabel* l : {mcnt, ncnt, scnt, ccnt}) l->setFixedSize(l->sizeHint().expandedTo(TextSize(l, "8888888")));
+    QSize progressSize;
+    for (QLabel* l : {memlbl, netlbl, seslbl, chklbl}) progressSize = progressSize.expandedTo(l->sizeHint());
     for (QLabel* l : {memlbl, netlbl, seslbl, chklbl}) {
-        l->setFixedWidth(360);
+        l->setFixedSize(progressSize);
         plat::SetBackground(l, Qt::yellow);
     }
     hideProgress();
@@ -189,13 +220,7 @@ void Timpdb::startbtnClick() {
         return;
     }
     openSource(folder + ExportDbName);
-    // A click let through while the progress repaints must not start an import inside this one.
-    Panel1->setEnabled(false);
-    srchbtn->setEnabled(false);
-    const auto enable = qScopeGuard([this] {
-        Panel1->setEnabled(true);
-        srchbtn->setEnabled(true);
-    });
+    const auto idle = holdOtherWork();
     std::string failure;
     try {
         mergeAll();
@@ -212,19 +237,54 @@ void Timpdb::startbtnClick() {
     plat::ProcessMessages();
 }
 
+// The window repaints while an import runs, so a click could reach any command: none may start work
+// inside the import. Every other window and this one's buttons wait, the grids are let go (they would
+// follow every stored row), and the stored rows are not re-read one by one.
+std::shared_ptr<void> Timpdb::holdOtherWork() {
+    std::vector<QPointer<QWidget>> held;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isEnabled()) held.emplace_back(w);
+    held.emplace_back(Panel1);
+    held.emplace_back(srchbtn);
+    for (QWidget* w : held) w->setEnabled(false);
+    dm->memsrc.setDataSet(nullptr);
+    dm->chksrc.setDataSet(nullptr);
+    dm->beginBatch();
+    return std::shared_ptr<void>(nullptr, [held](void*) {
+        dm->memsrc.setDataSet(&dm->members);
+        dm->chksrc.setDataSet(&dm->checkins);
+        plat::Guard([] { dm->endBatch(); });
+        for (QWidget* w : held)
+            if (w) w->setEnabled(true);
+    });
+}
+
 // Answers whether the folder holds the database to import, unpacking the archive when there is one.
-// An archive that fails to unpack is reported: an older database beside it is not what was sent.
+// With an archive only its own database is imported: one left by an earlier import is removed
+// first, and an archive without one is refused and kept. The archive is unpacked into a folder of
+// its own, so that nothing else it holds lands among the user's files.
 bool Timpdb::unpack(const std::string& folder) {
     std::error_code ec;
-    if (fs::exists(folder + ExportZipName, ec)) {
-        try {
-            UnzipAll(folder, ExportZipName, true);
-        } catch (const plat::Error& e) {
-            throw plat::Error("Cannot unpack " + folder + ExportZipName + ": " + e.what() +
-                              ". Nothing was imported.");
-        }
+    const std::string zip = folder + ExportZipName, db = folder + ExportDbName;
+    if (!fs::exists(zip, ec)) return fs::is_regular_file(db, ec);
+    fs::remove(db, ec);
+    if (ec) throw plat::Error("Cannot remove the earlier " + db + ": " + ec.message() + ". Nothing was imported.");
+    const fs::path unpacked = folder + ".CVimport";
+    fs::remove_all(unpacked, ec);
+    const auto dropUnpacked = qScopeGuard([&] { fs::remove_all(unpacked, ec); });
+    try {
+        fs::create_directory(unpacked);
+        UnzipAll(unpacked.string(), zip, false);
+    } catch (const std::exception& e) {
+        throw plat::Error("Cannot unpack " + zip + ": " + e.what() + ". Nothing was imported.");
     }
-    return fs::is_regular_file(folder + ExportDbName, ec);
+    if (!fs::is_regular_file(unpacked / ExportDbName, ec))
+        throw plat::Error(zip + " holds no " + ExportDbName + " at its top level. Nothing was imported; the archive "
+                          "is kept.");
+    fs::rename(unpacked / ExportDbName, db, ec);
+    if (ec) throw plat::Error("Cannot write " + db + ": " + ec.message() + ". Nothing was imported.");
+    fs::remove(zip, ec);
+    return true;
 }
 
 // Connects and reads every table of the archive once before anything is written, so that a file
@@ -263,35 +323,75 @@ void Timpdb::mergeAll() {
     mergeTable(phases[3], *chk, chklbl, ccnt);
 }
 
+// One table's merge, its fields looked up once: the rows of a large archive are many.
+struct Timpdb::Merge {
+    struct Pair {
+        Copy copy;
+        plat::Field* from;
+        plat::Field* to;
+    };
+    Merge(const Phase& phase, plat::Query& source, plat::Table& into) : target(into) {
+        const auto pair = [&](Copy copy, const char* column) {
+            return Pair{copy, &source.fieldByName(column), &into.fieldByName(column)};
+        };
+        for (const std::string& k : phase.key) key.push_back(pair(Copy::Text, k.c_str()));
+        for (const Column& c : phase.columns) columns.push_back(pair(c.copy, c.name));
+        if (phase.newerBy) newerBy = pair(Copy::Time, phase.newerBy);
+        if (phase.serviceType && source.findField(phase.serviceType))
+            serviceType = pair(Copy::Text, phase.serviceType);
+        for (int i = 0, n = into.recordCount(); i < n; ++i) stored.try_emplace(storedKey(i), i);
+    }
+
+    std::string storedKey(int row) const {
+        std::vector<std::string> parts;
+        for (const Pair& k : key) parts.push_back(target.textAt(row, *k.to));
+        return KeyText(parts);
+    }
+
+    // Rows are only appended while a table is merged and it is not re-read, so a row's place stays put.
+    void row() {
+        std::vector<std::string> parts;
+        for (const Pair& k : key) parts.push_back(k.from->asString());
+        const auto at = stored.find(KeyText(parts));
+        const bool exists = at != stored.end();
+        if (exists) target.moveTo(at->second);
+        if (exists && newerBy && !Later(*newerBy->from, *newerBy->to)) return;
+        exists ? target.edit() : target.append();
+        for (const Pair& c : columns) CopyValue(c.copy, *c.to, *c.from);
+        // New rows would otherwise belong to no service and be missing from its lists.
+        if (!exists && serviceType) CopyValue(Copy::Text, *serviceType->to, *serviceType->from);
+        // The row rules may change the key's case: the row is found by what was stored.
+        if (target.post() && !exists) stored.try_emplace(storedKey(target.recNo() - 1), target.recNo() - 1);
+    }
+
+    plat::Table& target;
+    std::vector<Pair> key, columns;
+    std::optional<Pair> newerBy, serviceType;
+    std::unordered_map<std::string, int> stored;  // the place of each stored row by its key
+};
+
 void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progress, QLabel* count) {
     progress->show();
     openPhase(phase);
     imp.first();
+    Merge merge(phase, imp, target);
     int rows = 0;
     plat::ProcessMessages();
     try {
-        for (; !imp.eof(); imp.next(), ++rows) mergeRow(phase, target);
+        for (; !imp.eof(); imp.next()) {
+            merge.row();
+            // The window shows the progress and the clock runs on.
+            if (++rows % RowsBetweenRepaints == 0) {
+                count->setText(toQ(IntToText(rows)));
+                plat::ProcessMessages();
+            }
+        }
     } catch (const std::exception& e) {
         target.cancel();
         throw plat::Error(std::string("The import stopped at row ") + IntToText(rows + 1) + " of the table " +
                           phase.source + ": " + e.what() + ". What was imported before it stays in the log.");
     }
     count->setText(toQ(IntToText(rows)));
-}
-
-void Timpdb::mergeRow(const Phase& phase, plat::Table& target) {
-    std::vector<std::string> key;
-    for (const std::string& k : phase.key) key.push_back(imp.fieldByName(k).asString());
-    const bool exists = target.locate(phase.key, key, {.caseInsensitive = true});
-    if (exists && phase.newerBy && !Later(imp.fieldByName(phase.newerBy), target.fieldByName(phase.newerBy)))
-        return;
-    exists ? target.edit() : target.append();
-    for (const Column& c : phase.columns) CopyValue(c.copy, target.fieldByName(c.name), imp.fieldByName(c.name));
-    // New rows would otherwise belong to no service and be missing from its lists.
-    if (!exists && phase.serviceType)
-        if (const plat::Field* type = imp.findField(phase.serviceType))
-            CopyValue(Copy::Text, target.fieldByName(phase.serviceType), *type);
-    target.post();
 }
 
 void Timpdb::closeSource() {

@@ -49,8 +49,9 @@ private:
     void openSource(const std::string& file);
     void openPhase(const Phase& phase);
     void mergeAll();
+    struct Merge;
+    std::shared_ptr<void> holdOtherWork();
     void mergeTable(const Phase& phase, plat::Table& target, QLabel* progress, QLabel* count);
-    void mergeRow(const Phase& phase, plat::Table& target);
     void closeSource();
     void hideProgress();
 };

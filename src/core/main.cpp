@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -46,6 +48,7 @@
 #include "fcc/pickstate.h"
 #include "platform/dbcontrols.h"
 #include "platform/dbgrid.h"
+#include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/qtext.h"
@@ -326,6 +329,9 @@ void Tmainfrm::CreateDataControls() {
     netnametxt = edit("netname", {496, 7, 704, 33});
     netnametxt->OnChange = [this] { netnametxtChange(); };
     controltxt = edit("control", {137, 50, 456, 39});
+    // The box holds a call sign or an entry (call sign, "=", name): nothing longer can be found, and a
+    // huge paste would only make the lookup and its answer crawl.
+    srcbox->lineEdit()->setMaxLength(dm->memberscallsign->size() + 1 + dm->membersName->size());
 
     auto text = [this, sessrc](const char* column, const QRect& geometry) {
         auto* t = new plat::DBText(sessrc, column, chktab);
@@ -394,7 +400,7 @@ void Tmainfrm::ResetDataFiles() {
 
 void Tmainfrm::FormShow() {
     setCaption(vercaption);
-    LoadConfig();
+    LoadConfigOrKeepInMemory();
     if (!ConfigGate()) return;
     Prepare();
 }
@@ -555,14 +561,31 @@ void Tmainfrm::FillQuickList() {
     AddQuickEntries(ServiceWord());
 }
 
+// A read of its own: walking members would scroll the People grid at every row.
 void Tmainfrm::AddQuickEntries(const std::optional<std::string>& type) {
-    plat::Table& members = dm->members;
-    for (; !members.eof(); members.next())
-        if (!type || dm->membersType->asString() == *type)
-            srcbox->addEntry(dm->memberscallsign->asString() + "=" + dm->membersName->asString());
+    if (!dm->members.active()) return;
+    plat::Query read(dm->ndb, "quicklist");
+    read.sql = "SELECT callsign, Name, Type FROM members";
+    read.open();
+    std::vector<std::string> entries;
+    for (read.first(); !read.eof(); read.next())
+        if (!type || read.fieldByName("Type").asString() == *type)
+            entries.push_back(read.fieldByName("callsign").asString() + "=" + read.fieldByName("Name").asString());
+    srcbox->addEntries(entries);
 }
 
 void Tmainfrm::ShowCheckinCount() { chknum->setText(plat::toQ(IntToText(dm->checkins.recordCount()))); }
+
+// A configuration that cannot be stored (a full disk, a read-only folder) still serves this run.
+void Tmainfrm::LoadConfigOrKeepInMemory() {
+    try {
+        LoadConfig();
+    } catch (const plat::IoError& e) {
+        gmrsmode = cfg.defmode == 0;
+        plat::ReportError(std::string(e.what()) + "\n\nCorvane cannot store its configuration in net.cfg. It goes "
+                          "on with the configuration in memory; changes to it last until Corvane closes.");
+    }
+}
 
 bool Tmainfrm::ConfigGate() {
     if (nodbdir) cfgfrm->ShowModal();
@@ -607,6 +630,15 @@ void CreateForms(const QStringList& args) {
     CreateForm(choosefrm);
     CreateForm(quickfrm);
     CreateForm(dlfrm);
+}
+
+std::unique_ptr<QLockFile> LockDataFolder() {
+    std::error_code ec;
+    std::filesystem::create_directory(datadir, ec);
+    auto lock = std::make_unique<QLockFile>(plat::toQ(datadir + "corvane.lock"));
+    lock->setStaleLockTime(0);  // a long run is not stale; a dead process's lock is
+    if (lock->tryLock() || lock->error() != QLockFile::LockFailedError) return lock;
+    return nullptr;
 }
 
 void DestroyForms() {

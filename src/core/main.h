@@ -59,10 +59,10 @@ public:
     void netnametxtChange();
 
     // The quick-search list: gmrsmode from the shown session, then the entries of the members of
-    // that service type from the current member on.
+    // that service type.
     void FillQuickList();
-    // Appends "callsign=Name" of every member from the current row of members to the last, of
-    // service type `type` only when one is given.
+    // Adds "callsign=Name" of every member, of service type `type` only when one is given; the
+    // members table does not move.
     void AddQuickEntries(const std::optional<std::string>& type);
     // chknum := the number of check-ins of the shown session.
     void ShowCheckinCount();
@@ -136,6 +136,7 @@ public:
 private:
     // The first-run gate: asks for the configuration when it must be completed; answers false when
     // the program must end.
+    void LoadConfigOrKeepInMemory();
     bool ConfigGate();
     // Readies the window on the newest session after the gate.
     void Prepare();
@@ -170,3 +171,9 @@ extern const char* const HelpFile;
 // `args` (without the program name). DestroyForms frees them again in reverse order.
 void CreateForms(const QStringList& args);
 void DestroyForms();
+
+class QLockFile;
+// Claims the data folder for this run, so that a second program cannot overwrite its edits. Answers
+// null when another running program holds it; a lock left by a crashed run is taken over, and a
+// folder where no lock can be made is used unlocked.
+std::unique_ptr<QLockFile> LockDataFolder();

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "core/choice.h"
@@ -52,6 +54,11 @@ Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
     Label1 = NewLabel("CallSign", {20, 22, 80, 24}, this);
     calltxt = new QLineEdit(this);
     calltxt->setGeometry(100, 18, 300, 33);
+    // A call sign or a licensee's name: nothing longer can be found, and a huge paste would only
+    // make the search and its answer crawl.
+    const auto name = std::find_if(std::begin(LicenseColumns), std::end(LicenseColumns),
+                                   [](const LicenseColumn& c) { return std::string_view(c.name) == "name"; });
+    calltxt->setMaxLength(name->width);
     QPalette p = calltxt->palette();
     p.setColor(QPalette::Base, Cream);
     calltxt->setPalette(p);
@@ -124,6 +131,7 @@ void Tmyhttp::closebtnClick() { Close(); }
 void Tmyhttp::srvboxSelectionChanged() { gmrsmode = srvbox->itemIndex() == 0; }
 
 void Tmyhttp::SearchLicense() {
+    dm->RequireLicenses();
     srvbox->setItemIndex(gmrsmode ? 0 : 1);
     // The query is closed and empty between searches, also after a failed one.
     struct Closer {
@@ -143,18 +151,21 @@ bool Tmyhttp::SearchByName() {
         resfrm->ShowModal();
         hit = resfrm->chosenHit();
     }
-    // Read by its number: walking the query there would step over every hit before it.
+    // Read by its number: walking the query there would step over every hit before it. The labels
+    // show that hit itself: a call sign may belong to several rows, and a re-find by it lands on
+    // another licensee.
     plat::Query& q = dm->sqlcall;
-    const std::string call = q.textAt(hit - 1, q.fieldByName("callsign"));
-    LicenseTable().locate({"callsign"}, {call}, {.caseInsensitive = true});
-    ShowLicensee();
+    const auto value = [&q, hit](const char* column) { return q.textAt(hit - 1, q.fieldByName(column)); };
+    LicenseTable().locate({"callsign"}, {value("callsign")}, {.caseInsensitive = true});
+    ShowLicensee(value);
     return true;
 }
 
 void Tmyhttp::SearchByCallSign() {
     const std::string typed = fromQ(calltxt->text());
     if (FindCall(UpperNonEmpty(typed))) {
-        ShowLicensee();
+        plat::Table& t = LicenseTable();
+        ShowLicensee([&t](const char* column) { return t.fieldByName(column).asString(); });
         return;
     }
     ClearDetails();
@@ -177,9 +188,7 @@ void Tmyhttp::CloseNameSearch() {
     dm->sqlcall.params.clear();
 }
 
-void Tmyhttp::ShowLicensee() {
-    plat::Table& t = LicenseTable();
-    const auto value = [&t](const char* column) { return t.fieldByName(column).asString(); };
+void Tmyhttp::ShowLicensee(const std::function<std::string(const char*)>& value) {
     calllbl->setText(toQ(value("callsign")));
     namelbl->setText(toQ(ProperCase(value("name"))));
     statlbl->setText(value("status") == "A" ? "Active" : "Expired");
@@ -204,6 +213,7 @@ plat::Table& LicenseTable() { return gmrsmode ? dm->gen : dm->hen; }
 std::string ServiceWord() { return gmrsmode ? "GMRS" : "HAM"; }
 
 bool FindCall(const std::string& CallSign) {
+    dm->RequireLicenses();
     // No licensee lacks a call sign; looking for an empty one would only cost a scan of the table.
     const bool hit =
         !CallSign.empty() && LicenseTable().locate({"callsign"}, {CallSign}, {.caseInsensitive = true});

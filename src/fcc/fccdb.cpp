@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -81,6 +82,8 @@ bool LineReader::next(std::string& line) {
 
 namespace {
 
+const std::string Unchanged = "Nothing was imported; the license table is unchanged.";
+
 // Fields from the left, each up to the next "|"; a line with fewer fields leaves the rest empty.
 template <std::size_t N>
 void SplitFields(std::string_view line, std::string_view (&fields)[N]) {
@@ -93,17 +96,25 @@ void SplitFields(std::string_view line, std::string_view (&fields)[N]) {
 
 }  // namespace
 
-UlsFiles::UlsFiles(const std::string& folder) : enFile_(folder + "EN.dat"), hdFile_(folder + "HD.dat") {}
+UlsFiles::UlsFiles(const std::string& folder)
+    : enPath_(folder + "EN.dat"), hdPath_(folder + "HD.dat"), enFile_(enPath_), hdFile_(hdPath_) {}
 
 bool UlsFiles::next() {
     const bool haveEn = enFile_.next(enLine_);
-    const bool haveHd = haveEn && hdFile_.next(hdLine_);
-    if (!haveEn || !haveHd) {
-        unequal_ = haveEn || hdFile_.next(hdLine_);
-        return false;
-    }
+    const bool haveHd = hdFile_.next(hdLine_);
+    if (!haveEn && !haveHd) return false;
+    ++line_;
+    const std::string line = std::to_string(line_);
+    if (!haveEn || !haveHd)
+        throw plat::Error((haveEn ? hdPath_ : enPath_) + " ends after line " + std::to_string(line_ - 1) + " but " +
+                          (haveEn ? enPath_ : hdPath_) + " goes on with line " + line +
+                          ": the two files do not hold the same licences. " + Unchanged);
     SplitFields(enLine_, enFields_);
     SplitFields(hdLine_, hdFields_);
+    if (enFields_[1] != hdFields_[1])
+        throw plat::Error("Line " + line + " of " + enPath_ + " (system id " + std::string(enFields_[1]) +
+                          ") and line " + line + " of " + hdPath_ + " (system id " + std::string(hdFields_[1]) +
+                          ") are not the same licence. " + Unchanged);
     return true;
 }
 
@@ -141,6 +152,23 @@ bool Kept(std::string_view state, const std::vector<std::string>& states) {
     return std::find(states.begin(), states.end(), code) != states.end();
 }
 
+// A license database made before the system id became the key gets it here, in the import's own
+// transaction, rather than at start-up: of several rows of one licence the newest (last written)
+// stays.
+void EnsureSysidKey(plat::Connection& conn, const std::string& table) {
+    const std::string index = table + "_sysid";
+    plat::Query existing(conn, "sysidkey");
+    existing.sql = "select 1 from sqlite_master where type = 'index' and name = ? collate nocase";
+    existing.params = {index};
+    existing.open();
+    const bool present = !existing.eof();
+    existing.close();
+    if (present) return;
+    conn.execute("delete from " + table + " where sysid is not null and rowid not in (select max(rowid) from " +
+                 table + " where sysid is not null group by sysid);");
+    conn.execute("create unique index " + index + " on " + table + "(sysid);");
+}
+
 }  // namespace
 
 UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFiles& files, bool replaceAll,
@@ -155,6 +183,7 @@ UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFil
     UlsCount count;
     plat::Transaction work(conn);  // the emptying and the new rows stand or fall together
     if (replaceAll) conn.execute("delete from " + table + ";");
+    EnsureSysidKey(conn, table);
     RowStatement row(conn, table);
     while (files.next()) {
         ++count.total;
@@ -216,6 +245,13 @@ QCheckBox* AddCheckBox(QWidget* parent, const char* caption, bool checked, int t
 
 }  // namespace
 
+std::string UlsBaseAddress() {
+    const char* set = std::getenv("CORVANE_ULS_URL");
+    std::string address = set && *set ? set : "https://data.fcc.gov";
+    while (address.ends_with('/')) address.pop_back();
+    return address;
+}
+
 Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
     servbox = new plat::RadioGroup("Download type", {"GMRS", "HAM"}, 2, this);
     servbox->setGeometry(24, 16, 300, 64);
@@ -254,11 +290,15 @@ Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
 }
 
 void Tfccfrm::FormShow() {
-    ens->setText(plat::toQ(IntToText((gmrsmode ? dm->gen : dm->hen).recordCount())));
+    plat::Table& license = gmrsmode ? dm->gen : dm->hen;
+    // A license file that cannot be read is reported when the operator starts the import.
+    ens->setText(license.active() ? plat::toQ(IntToText(license.recordCount())) : QString("0"));
     servbox->setItemIndex(gmrsmode ? 0 : 1);
 }
 
 void Tfccfrm::dlbtnClick() {
+    // No download is worth its minutes when the file it is for cannot take it.
+    dm->RequireLicenses();
     DownloadUls();
     ImportUls();
 }
@@ -274,6 +314,8 @@ std::string Tfccfrm::ServiceFolder() const {
 }
 
 void Tfccfrm::DownloadUls() {
+    // Also when nothing is downloaded, the import follows the operator's choice: "Weekly" adds.
+    weekly = dlbox->itemIndex() == 0;
     pathfrm->ShowModal();
     if (areagrp->itemIndex() == 1) {
         statefrm->ShowModal();
@@ -290,10 +332,9 @@ void Tfccfrm::DownloadUls() {
 }
 
 void Tfccfrm::DownloadWeekly(const std::string& F) {
-    weekly = true;
     for (const UlsDay& day : Days)
         Queue(std::string("/download/pub/uls/daily/") + (gmrsChosen() ? day.gmrs : day.ham), F + day.archive);
-    dlfrm->ShowModal();
+    Fetch();
     for (const UlsDay& day : Days) {
         // A day file of an earlier run must not stand in for a day whose archive lacks one.
         RemoveQuietly(F + day.en);
@@ -312,10 +353,9 @@ void Tfccfrm::DownloadWeekly(const std::string& F) {
 }
 
 void Tfccfrm::DownloadFull(const std::string& F) {
-    weekly = false;
     const std::string archive = gmrsChosen() ? "l_gmrs.zip" : "l_amat.zip";
     Queue("/download/pub/uls/complete/" + archive, F + archive);
-    dlfrm->ShowModal();
+    Fetch();
     Unpack(F, archive);
 }
 
@@ -323,6 +363,15 @@ void Tfccfrm::Queue(const std::string& path, const std::string& localFile) {
     // A failed download must not leave an older archive to be unpacked as if it were new.
     RemoveQuietly(localFile);
     dlfrm->AddDownload(ulshost + path, localFile);
+}
+
+void Tfccfrm::Fetch() {
+    dlfrm->ShowModal();
+    if (dlfrm->Failures.empty()) return;
+    // A file that did not arrive whole must not be unpacked: the operator needs the download's reason.
+    std::string failures;
+    for (const std::string& f : dlfrm->Failures) failures += "\n" + f;
+    throw plat::Error("The download failed:" + failures + "\nNothing was imported; the license table is unchanged.");
 }
 
 void Tfccfrm::Unpack(const std::string& F, const std::string& archive) {
@@ -365,16 +414,11 @@ void Tfccfrm::ImportUls() {
         throw;
     }
     busyfrm->Close();
-    const bool unequal = files->unequal();
     files.reset();
     dm->openfcc();
 
-    const std::string total = IntToText(std::int32_t(count.total));
-    if (unequal)
-        plat::ShowMessage("EN.dat and HD.dat hold different numbers of records; only the first " + total +
-                          " of each were imported.");
-    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " + total +
-                      " total, in about " + SecondsText(elapsed) + " seconds.");
+    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " +
+                      IntToText(std::int32_t(count.total)) + " total, in about " + SecondsText(elapsed) + " seconds.");
     if (del->isChecked()) DeleteDatFiles(F);
     Close();
 }

@@ -347,7 +347,14 @@ void DBGrid::resetRows() {
     syncSelection();
 }
 
+// A hidden grid follows the current row once it is shown: each move lays the whole view out again,
+// and a batch of stored rows would pay that for every row.
 void DBGrid::syncSelection() {
+    if (!isVisible()) {
+        syncQueued_ = true;
+        return;
+    }
+    syncQueued_ = false;
     const int row = rows_.currentIndex();
     syncing_ = true;
     if (row < 0 || row >= model_->rowCount()) {
@@ -361,6 +368,11 @@ void DBGrid::syncSelection() {
         scrollTo(target);
     }
     syncing_ = false;
+}
+
+void DBGrid::showEvent(QShowEvent* e) {
+    QTableView::showEvent(e);
+    if (syncQueued_) syncSelection();
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

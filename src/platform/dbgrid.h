@@ -80,6 +80,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     class Link;
@@ -101,6 +102,7 @@ private:
     bool readOnly_ = false;
     bool syncing_ = false;
     bool resetQueued_ = false;
+    bool syncQueued_ = false;  // the current row moved while the grid was hidden
 };
 
 }  // namespace plat

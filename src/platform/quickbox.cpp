@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "platform/keys.h"
@@ -46,6 +47,21 @@ int QuickBox::addEntry(const std::string& entry) {
     // Inserting into an empty list would otherwise make the first entry the text.
     if (lineEdit()->text() != shown) lineEdit()->setText(shown);
     return at;
+}
+
+void QuickBox::addEntries(const std::vector<std::string>& entries) {
+    QStringList all;
+    for (int i = 0; i < count(); ++i) all.push_back(itemText(i));
+    for (const std::string& e : entries) all.push_back(toQ(e));
+    std::stable_sort(all.begin(), all.end(), SortsBefore);
+    const QString shown = lineEdit()->text();
+    const int current = currentIndex();
+    const QString currentText = current >= 0 ? itemText(current) : QString();
+    clear();
+    insertItems(0, all);
+    setCurrentIndex(current >= 0 ? static_cast<int>(all.indexOf(currentText)) : -1);
+    // Filling an empty list would otherwise make the first entry the text.
+    if (lineEdit()->text() != shown) lineEdit()->setText(shown);
 }
 
 void QuickBox::clearAll() {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -19,6 +20,8 @@ public:
     // Puts the entry in its sorted place (by the whole text, ignoring letter case) and answers
     // that place.
     int addEntry(const std::string& entry);
+    // Adds them all in their sorted places at once, as fast for thousands as for one.
+    void addEntries(const std::vector<std::string>& entries);
     // Removes every entry and the text.
     void clearAll();
     std::string entry(int index) const;

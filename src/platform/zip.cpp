@@ -1,5 +1,7 @@
 #include "platform/zip.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cctype>
@@ -100,6 +102,27 @@ void EnsureFolders(const fs::path& dir) {
     if (ec) throw IoError(dir.string(), ec.message());
 }
 
+// A new file only: whatever already has the name, a link above all, is left alone.
+std::FILE* CreateExclusive(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+// A folder of the member's path below `folder` that is a symbolic link would take the member elsewhere.
+void RefuseLinkedFolders(const std::string& archive, const fs::path& folder, const std::string& name) {
+    fs::path at = folder;
+    const fs::path parent = fs::path(name).parent_path();
+    for (const fs::path& part : parent) {
+        at /= part;
+        std::error_code ec;
+        if (fs::is_symlink(at, ec))
+            throw IoError(archive, "Member \"" + name + "\" would be written through the link " + at.string());
+    }
+}
+
 // Written beside the target and renamed over it, so a member that fails to read keeps the old file.
 void ExtractMember(zip_t* za, zip_uint64_t index, const std::string& archive, const std::string& name,
                    const fs::path& target) {
@@ -107,8 +130,8 @@ void ExtractMember(zip_t* za, zip_uint64_t index, const std::string& archive, co
     Member zf(zip_fopen_index(za, index, 0));
     if (!zf) RaiseArchive(archive, what, zip_strerror(za));
     const std::string tmp = target.string() + ".tmp";
-    std::FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out) throw IoError(target.string(), SystemReason(errno));
+    std::FILE* out = CreateExclusive(tmp);
+    if (!out) throw IoError(tmp, SystemReason(errno));
     std::vector<char> buf(1 << 16);
     zip_int64_t n;
     int writeErr = 0;
@@ -147,6 +170,7 @@ void ExtractZip(const std::string& archive, const std::string& folder) {
     const Archive za = OpenForReading(archive);
     // Every name is checked before anything is written, so an unsafe archive leaves the folder as it was.
     const std::vector<std::string> names = CheckedNames(za.get(), archive);
+    for (const std::string& name : names) RefuseLinkedFolders(archive, folder, name);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const fs::path target = fs::path(folder) / names[i];
         if (names[i].back() == '/') {

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data.h"
@@ -18,6 +20,7 @@
 #include "core/main.h"
 #include "core/warning.h"
 #include "platform/folderdialog.h"
+#include "platform/zip.h"
 #include "platform/qtext.h"
 #include "support/folders.h"
 #include "support/modal.h"
@@ -207,12 +210,34 @@ TEST_F(ExportImport, ExportFolderNamesAreQuotedAndAMissingFolderIsReported) {
     exportfrm->Show();
     exportfrm->exportbtn->click();
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.db"), std::string::npos)
+    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.zip"), std::string::npos)
         << sink.errors[0];
     EXPECT_FALSE(warnfrm->isVisible());
     EXPECT_TRUE(exportfrm->isVisible());
     exportfrm->cancelbtnClick();
     EXPECT_FALSE(exportfrm->isVisible());
+}
+
+// The archive cannot be written (a full disk does the same): the previous export stays as it was.
+TEST_F(ExportImport, AFailedExportKeepsThePreviousArchive) {
+    const fs::path folder = exportdir;
+    exportfrm->Show();
+    QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+    warnfrm->okbtnClick();
+    const std::string previous = ReadFile(folder / "CVexport.zip");
+    Store(LocalRows);
+    fs::create_directory(folder / "CVexport.zip.tmp");
+
+    exportfrm->Show();
+    QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.zip"), std::string::npos)
+        << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("The previous export is kept."), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(ReadFile(folder / "CVexport.zip"), previous);
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.zip"});
+    EXPECT_FALSE(warnfrm->isVisible());
 }
 
 TEST_F(ExportImport, ChoosingTheExportFolderSavesItWithOneTrailingSeparator) {
@@ -380,6 +405,122 @@ TEST_F(ExportImport, BadInputIsReportedAndLeavesTheLogUntouched) {
     }
 }
 
+// A database left beside the archive by an earlier import is never what a new archive is taken for.
+TEST_F(ExportImport, OnlyTheDatabaseOfTheArchiveIsImported) {
+    Store("INSERT INTO members (callsign, Name, handle) VALUES ('W1AAA', 'Ann Able', 'LocalEdit');");
+    const fs::path folder = folders.root.path() / "incoming";
+    const fs::path sent = folders.root.path() / "sent";
+    const fs::path newer = MakeExportDb(sent, "INSERT INTO members (callsign, Name, handle) VALUES "
+                                              "('W1AAA', 'Ann Able', 'Newest');");
+    const std::string emptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& zip)> pack;
+        std::string handle, error;  // error empty: imported
+    };
+    const Case cases[] = {
+        {"database under a folder", [&](const fs::path& zip) { plat::WriteZip(zip, {{newer, "backup/CVexport.db"}}); },
+         "LocalEdit", "holds no CVexport.db"},
+        {"empty archive", [&](const fs::path& zip) { WriteFile(zip, emptyZip); }, "LocalEdit", "holds no CVexport.db"},
+        {"database at the top", [&](const fs::path& zip) { plat::WriteZip(zip, {{newer, "CVexport.db"}}); }, "Newest",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        MakeExportDb(folder, "INSERT INTO members (callsign, Name, handle) VALUES ('W1AAA', 'Ann Able', 'Annie');");
+        c.pack(folder / "CVexport.zip");
+        const std::string zipBytes = ReadFile(folder / "CVexport.zip");
+        sink.clear();
+        OpenImport();
+        impdb->dbtxt->setText(plat::toQ(folder.string() + "/"));
+        QTest::mouseClick(impdb->startbtn, Qt::LeftButton);
+        EXPECT_EQ(Rows(log(), "SELECT handle FROM members"), std::vector<std::string>{c.handle});
+        if (c.error.empty()) {
+            EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+            EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.db"});
+        } else {
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_NE(sink.errors[0].find(c.error), std::string::npos) << sink.errors[0];
+            EXPECT_NE(sink.errors[0].find("Nothing was imported"), std::string::npos) << sink.errors[0];
+            EXPECT_EQ(ReadFile(folder / "CVexport.zip"), zipBytes);
+            EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.zip"});
+        }
+    }
+}
+
+TEST_F(ExportImport, CountsAndProgressTextsShowWhole) {
+    const fs::path folder = folders.root.path() / "many";
+    MakeExportDb(folder,
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                 "INSERT INTO checkin (callsign, name, date, member, session, chkonly, traffic, seq) "
+                 "SELECT 'K' || i, 'Name', '01/01/2026', 0, 'S1', 0, 0, '2026-01-01 19:00:00.000' FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
+                 "INSERT INTO members (callsign, Name) SELECT 'W' || i, 'Member' FROM n;");
+    Import(folder.string() + "/");
+    ASSERT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Counts(), (std::vector<std::string>{"12", "0", "0", "1234"}));
+    const auto holds = [](const QLabel* l, const QString& text) {
+        return l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(text);
+    };
+    const std::pair<QLabel*, QLabel*> rows[] = {
+        {impdb->mcnt, impdb->memlbl}, {impdb->ncnt, impdb->netlbl},
+        {impdb->scnt, impdb->seslbl}, {impdb->ccnt, impdb->chklbl}};
+    for (const auto& [count, progress] : rows) {
+        SCOPED_TRACE(Text(progress));
+        EXPECT_TRUE(holds(count, count->text()));
+        EXPECT_TRUE(holds(count, "8888888"));
+        EXPECT_TRUE(holds(progress, progress->text()));
+        EXPECT_LE(count->geometry().right(), progress->geometry().left());
+        EXPECT_LE(progress->geometry().right(), impdb->width());
+    }
+}
+
+// While a large import runs the window shows its progress, and a click on another command starts nothing.
+TEST_F(ExportImport, ALargeImportRepaintsAndHoldsOffOtherCommands) {
+    Store("INSERT INTO members (callsign, Name) VALUES ('AA1AA', 'First Member');");
+    const fs::path folder = folders.root.path() / "club";
+    MakeExportDb(folder,
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1499) "
+                 "INSERT INTO members (callsign, Name) SELECT printf('W%04d', i), 'Member' FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2499) "
+                 "INSERT INTO checkin (callsign, name, date, member, session, chkonly, traffic, seq) "
+                 "SELECT printf('W%04d', i % 1500), 'Member', '01/01/2026', 0, 'S1', 0, 0, "
+                 "'2026-01-01 19:00:00.000' FROM n;");
+    std::set<std::string> shownCounts;
+    std::vector<std::string> modalWindows;
+    bool clicked = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modalWindows.push_back(fromQ(modal->windowTitle()));
+            dlgresult = 2;
+            modal->close();
+        }
+        shownCounts.insert(Text(impdb->mcnt) + "/" + Text(impdb->ccnt));
+        if (!std::exchange(clicked, true)) QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
+    });
+    OpenImport();
+    impdb->dbtxt->setText(plat::toQ(folder.string() + "/"));
+    operatorHand.start(0);
+    QTest::mouseClick(impdb->startbtn, Qt::LeftButton);
+    operatorHand.stop();
+
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(modalWindows.empty()) << modalWindows.front();
+    EXPECT_EQ(Rows(log(), "SELECT count(*) FROM sessions"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(shownCounts.contains("1000/0")) << *shownCounts.begin();
+    EXPECT_TRUE(shownCounts.contains("1500/2000")) << *shownCounts.rbegin();
+    // Afterwards every command works again and the quick-search list holds every member.
+    EXPECT_TRUE(mainfrm->isEnabled() && mainfrm->newbtn->isEnabled() && impdb->startbtn->isEnabled());
+    const std::vector<std::string> entries = QuickEntries();
+    ASSERT_EQ(entries.size(), 1501u);
+    EXPECT_EQ(entries.front(), "AA1AA=First Member");
+    EXPECT_EQ(entries.back(), "W1499=Member");
+    EXPECT_EQ(dm->memberscallsign->asString(), "AA1AA");
+}
+
 TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
     const fs::path folder = folders.root.path() / "partial";
     MakeExportDb(folder,
@@ -402,7 +543,7 @@ TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
 }
 
 TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
-    const fs::path impdat = folders.prog() + "imp.dat";
+    const fs::path impdat = folders.data() + "imp.dat";
     // Without imp.dat the configured export folder is written to it.
     impdb->Show();
     EXPECT_EQ(fromQ(impdb->dbtxt->text()), exportdir);
@@ -433,4 +574,35 @@ TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
     impdb->closebtnClick();
     EXPECT_FALSE(impdb->isVisible());
     EXPECT_EQ(ReadFile(impdat), "/other/\n");
+}
+
+// Another installation's texts longer than the columns here are stored cut at whole characters.
+TEST_F(ExportImport, TextsLongerThanTheColumnsAreStoredCut) {
+    const fs::path folder = folders.root.path() / "long";
+    const auto accents = [](int n) { return QString(n, QChar(0xE9)).toUtf8().toStdString(); };
+    MakeExportDb(folder, "INSERT INTO members (callsign, Name, phone, Type) VALUES ('W9LONG', '" +
+                             std::string(30, 'n') + accents(30) + "', '555-0100-0199-77', 'GMRS');");
+    Import(folder.string() + "/");
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(Rows(log(), "SELECT Name || '|' || phone FROM members WHERE callsign = 'W9LONG'"),
+              std::vector<std::string>{"N" + std::string(29, 'n') + accents(20) + "|555-0100-019"});
+}
+
+// An installed program folder cannot be written: the window keeps its file in the data folder and
+// takes over the one an earlier version left beside the program.
+TEST_F(ExportImport, ImportWindowKeepsItsFolderInTheDataFolder) {
+    const fs::path old = folders.prog() + "imp.dat", impdat = folders.data() + "imp.dat";
+    WriteFile(old, "/old/place/\n");
+    impdb->Show();
+    EXPECT_EQ(lastimpdir, "/old/place/");
+    EXPECT_EQ(ReadFile(impdat), "/old/place/\n");
+    impdb->closebtnClick();
+
+    WriteFile(old, "/stale/\n");
+    progdir = folders.root.str() + "/gone/";  // a program folder nothing can be written to, even by root
+    impdb->Show();
+    EXPECT_EQ(lastimpdir, "/old/place/");
+    impdb->closebtnClick();
+    EXPECT_EQ(ReadFile(old), "/stale/\n");
+    EXPECT_TRUE(sink.errors.empty());
 }

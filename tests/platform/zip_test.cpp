@@ -171,4 +171,34 @@ TEST_F(Zip, UnsafeMemberNamesAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// Links placed in the folder beforehand never carry a member's bytes to a file outside it.
+TEST_F(Zip, ExtractNeverWritesThroughALink) {
+    const fs::path elsewhere = tmp.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path victim = elsewhere / "victim";
+    struct Case {
+        const char* name;
+        std::string member;
+        fs::path link, pointsTo;
+    };
+    const Case cases[] = {
+        {"temporary name", "x.db", out / "x.db.tmp", victim},
+        {"folder", "sub/victim", out / "sub", elsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        WriteFile(victim, "unrelated");
+        fs::create_symlink(c.pointsTo, c.link);
+        BuildZip(archive, {{c.member, "from the archive"}});
+
+        EXPECT_THROW(plat::ExtractZip(archive.string(), out.string()), plat::IoError);
+
+        EXPECT_EQ(ReadFile(victim), "unrelated");
+        EXPECT_EQ(FilesBelow(elsewhere), std::vector<std::string>{"victim"});
+        EXPECT_TRUE(fs::is_symlink(c.link));
+    }
+}
+
 }  // namespace
