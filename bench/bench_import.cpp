@@ -2,6 +2,7 @@
 // rows/s counts licensees written per second; peak_rss_MB is the process's peak resident memory
 // after the run (run one benchmark per process, --benchmark_filter, to see each one's own peak).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -19,7 +20,7 @@ constexpr std::uint32_t NationalRows = 1600000;
 // The record files, written once per process.
 const std::string& UlsFolder() {
     static const std::string folder = [] {
-        const fs::path dir = fs::temp_directory_path() / "corvane-bench-uls";
+        const fs::path dir = fs::temp_directory_path() / "corvane-bench-uls-wide";
         fs::create_directories(dir);
         bench::WriteUlsFiles(dir.string(), NationalRows);
         return dir.string() + "/";
@@ -64,9 +65,11 @@ void Import(benchmark::State& state, bool replacing) {
 void BM_ImportUls(benchmark::State& state) { Import(state, false); }
 void BM_ImportUlsReplacingNationalTable(benchmark::State& state) { Import(state, true); }
 
-// SQLite itself: the same number of rows, with the import's settings, through one prepared
-// statement in one transaction, their values ready in memory (only the call sign differs).
-void BM_SqliteInsertBaseline(benchmark::State& state) {
+// SQLite inserting the same number of rows row by row, as the import does: with the import's
+// settings, through one prepared statement in one transaction, their values ready in memory (only
+// the system id and the call sign differ). Not SQLite's fastest bulk path: an INSERT ... SELECT from
+// a staging table is about 1.45 times faster still.
+void BM_SqliteRowByRowInsertBaseline(benchmark::State& state) {
     // One licensee's 27 values as the generator writes them.
     const std::vector<std::string> values = {"EN", "123456", "000123456", "", "", "L", "L123456",
                                              "LAST123456, FIRST829", "FIRST829", "Q", "LAST123456", "",
@@ -86,9 +89,9 @@ void BM_SqliteInsertBaseline(benchmark::State& state) {
         for (int c = 1; c < 27; ++c) sql += ",?";
         sqlite3_prepare_v2(conn.handle(), (sql + ")").c_str(), -1, &st, nullptr);
         for (std::uint32_t i = 0; i < NationalRows; ++i) {
-            const std::string call = bench::SyntheticCall(i);
+            const std::string sysid = std::to_string(i), call = bench::SyntheticCall(i);
             for (int c = 1; c <= 27; ++c) {
-                const std::string& v = c == 5 ? call : values[std::size_t(c - 1)];
+                const std::string& v = c == 2 ? sysid : c == 5 ? call : values[std::size_t(c - 1)];
                 sqlite3_bind_text(st, c, v.data(), int(v.size()), SQLITE_STATIC);
             }
             sqlite3_step(st);
@@ -105,6 +108,6 @@ void BM_SqliteInsertBaseline(benchmark::State& state) {
 
 BENCHMARK(BM_ImportUls)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ImportUlsReplacingNationalTable)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_SqliteInsertBaseline)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SqliteRowByRowInsertBaseline)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

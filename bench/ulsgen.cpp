@@ -80,12 +80,18 @@ std::string DataFolderWith(std::uint32_t rows) {
 void WriteUlsFiles(const std::string& folder, std::uint32_t rows) {
     std::ofstream en(folder + "/EN.dat", std::ios::binary), hd(folder + "/HD.dat", std::ios::binary);
     if (!en || !hd) throw std::runtime_error("cannot write ULS files in " + folder);
+    // The real files' widths: EN records have 30 fields, HD records 59; the import reads the first
+    // 23 and the fields 6 to 9. The rest carry typical values: codes, flags and dates.
+    const char* const enTail = "|I||||||";  // fields 24 to 30
+    std::string hdTail;                     // fields 10 to 59
+    for (int field = 10; field <= 59; ++field)
+        hdTail += field % 7 == 0 ? "|01/02/2020" : field % 3 == 0 ? "|N" : field % 5 == 0 ? "|HA" : "|";
     for (std::uint32_t i = 0; i < rows; ++i) {
         const auto v = Licensee(i);
-        for (std::size_t c = 0; c < 23; ++c) en << v[c] << '|';
-        en << "\r\n";
+        for (std::size_t c = 0; c < 23; ++c) en << (c ? "|" : "") << v[c];
+        en << enTail << "\r\n";
         hd << "HD|" << v[1] << '|' << v[2] << "||" << v[4] << '|' << v[23] << '|' << v[24] << '|' << v[25] << '|'
-           << v[26] << "|||\r\n";
+           << v[26] << hdTail << "\r\n";
     }
 }
 

@@ -17,7 +17,7 @@ void FillLicenseTable(const std::string& dbFile, const std::string& table, std::
 std::string DataFolderWith(std::uint32_t rows);
 
 // Writes ULS record files EN.dat and HD.dat of `rows` licensees into `folder` (line i of each file
-// belongs to the same licensee).
+// belongs to the same licensee), each record as wide as the real files' (30 and 59 fields).
 void WriteUlsFiles(const std::string& folder, std::uint32_t rows);
 
 }  // namespace bench

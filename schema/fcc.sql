@@ -1,5 +1,6 @@
 -- The license database template (fcc.db1): GMRS (GEN) and amateur (HEN) licensees.
--- The column order is part of the format: the ULS import inserts rows by position.
+-- The column order is part of the format: the ULS import inserts rows by position. The licence's
+-- unique system id is the key, so that an update's "replace into" replaces the licence's row.
 CREATE TABLE GEN (
   dbtype varchar(2),
   sysid varchar(9),
@@ -30,6 +31,7 @@ CREATE TABLE GEN (
   expires varchar(10)
 );
 CREATE INDEX gen_callsign ON GEN(callsign COLLATE NOCASE);
+CREATE UNIQUE INDEX gen_sysid ON GEN(sysid);
 
 CREATE TABLE HEN (
   dbtype varchar(2),
@@ -61,3 +63,4 @@ CREATE TABLE HEN (
   expires varchar(10)
 );
 CREATE INDEX hen_callsign ON HEN(callsign COLLATE NOCASE);
+CREATE UNIQUE INDEX hen_sysid ON HEN(sysid);

@@ -1,14 +1,22 @@
 // Program entry: the shared folders, the application object, every window once, then the event loop.
 #include <QApplication>
+#include <QLockFile>
 
 #include "app/forms.h"
 #include "base/globals.h"
 #include "core/main.h"
 #include "platform/form.h"
+#include "platform/messages.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitFolders(QCoreApplication::applicationDirPath().toStdString());
+    const auto lock = LockDataFolder();
+    if (!lock) {
+        plat::ShowMessage("Corvane is already running with the data folder " + datadir +
+                          ". Use that window, or close it before starting Corvane again.");
+        return 1;
+    }
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     CreateForms(args);

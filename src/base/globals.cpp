@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QString>
+
 #include "platform/errors.h"
+#include "platform/messages.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +37,11 @@ const std::string vercaption = "Corvane v2.0.3";
 std::string TCfgText::str() const { return std::string(data, len); }
 
 void TCfgText::set(const std::string& s) {
-    len = static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), sizeof data));
+    std::size_t n = std::min<std::size_t>(s.size(), sizeof data);
+    // A cut inside a character would leave a byte that reads back as a replacement mark.
+    if (n < s.size())
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    len = static_cast<std::uint8_t>(n);
     std::memset(data, 0, sizeof data);
     std::memcpy(data, s.data(), len);
 }
@@ -56,21 +63,43 @@ std::string CfgPath() { return datadir + "net.cfg"; }
 // One level only: a missing parent is an error, as is a file in the folder's place.
 void EnsureFolder(const std::string& name) {
     if (name.empty()) return;
+    if (fs::path(name).is_relative()) throw plat::IoError(name, "Not a full folder path");
     std::error_code ec;
     if (fs::is_directory(name, ec)) return;
     if (!fs::create_directory(name, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
     if (ec) throw plat::IoError(name, ec.message());
 }
 
-// Reads at most one record; answers how many bytes the file gave, or -1 when it cannot be read at all.
+// Reads at most one record; answers how many bytes the file holds (one more than a record when it is
+// longer), or -1 when it cannot be read at all.
 long ReadRecord(const std::string& path, TCfgRec& rec) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return -1;
     rec = TCfgRec{};
-    const std::size_t n = std::fread(&rec, 1, sizeof rec, f);
+    std::size_t n = std::fread(&rec, 1, sizeof rec, f);
+    if (n == sizeof rec && std::fgetc(f) != EOF) ++n;
     const bool failed = std::ferror(f);
     std::fclose(f);
     return failed ? -1 : static_cast<long>(n);
+}
+
+// Text a user could have typed: whole UTF-8 characters and no control characters.
+bool Readable(const std::string& text) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return false;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString() == text;
+}
+
+// A folder text from the file is used only when it names a full path: a relative one would land in
+// whatever folder the program was started from.
+bool UsableFolder(const std::string& text) { return text.empty() || (Readable(text) && fs::path(text).is_absolute()); }
+
+// Empties the text fields that are not text and answers whether the folders can all be used.
+bool Repair(TCfgRec& rec) {
+    for (TCfgText* t : {&rec.orgname, &rec.orgaddr, &rec.orgcity, &rec.orgstate, &rec.orgzip, &rec.orgphone,
+                        &rec.orgcontact, &rec.prnname})
+        if (!Readable(t->str())) t->set("");
+    return UsableFolder(rec.dbdir.str()) && UsableFolder(rec.expdir.str()) && UsableFolder(rec.dldir.str());
 }
 
 // Written beside the old file and renamed over it, so a failed write keeps the previous record.
@@ -108,13 +137,20 @@ void LoadConfig() {
     const std::string path = CfgPath();
     TCfgRec rec;
     const long n = ReadRecord(path, rec);
-    if (n >= static_cast<long>(TOldCfgRecSize)) {
+    bool sound = false;
+    if (n >= 0) {
         // A record of the earlier layout ends before defmode, which the read left at 0 (GMRS).
+        const bool whole = n == static_cast<long>(TOldCfgRecSize) || n == static_cast<long>(sizeof rec);
+        sound = Repair(rec) && whole;
         cfg = rec;
+        if (!sound)
+            plat::ReportError("The configuration file " + path +
+                              " is damaged. Corvane asks for the configuration again, keeping what could be read.");
+    }
+    if (sound) {
         nodbdir = cfg.dbdir.str().empty();
     } else {
-        // Missing, unreadable or too short for either layout: the bytes read stay, the folders start over.
-        if (n >= 0) cfg = rec;
+        // Missing, unreadable or damaged: the texts that could be read stay, the folders start over.
         std::error_code ec;
         fs::remove(path, ec);
         nodbdir = true;

@@ -11,7 +11,7 @@ struct TCfgText {
     char data[255] = {};
 
     std::string str() const;
-    void set(const std::string& s);  // cut to the first 255 bytes
+    void set(const std::string& s);  // cut after the last whole character within 255 bytes
 };
 
 // net.cfg: one record of 2,818 bytes, no header, no padding.

@@ -72,10 +72,10 @@ void Taddpeepfrm::srchbtnClick() {
         return;
     }
     plat::Table& license = LicenseTable();
-    dm->memberscallsign->setAsString(license.fieldByName("callsign").asString());
-    dm->membersName->setAsString(license.fieldByName("name").asString());
-    dm->memberslocation->setAsString(license.fieldByName("city").asString());
-    dm->membersphone->setAsString(license.fieldByName("phone").asString());
+    SetText(*dm->memberscallsign, license.fieldByName("callsign").asString());
+    SetText(*dm->membersName, license.fieldByName("name").asString());
+    SetText(*dm->memberslocation, license.fieldByName("city").asString());
+    SetText(*dm->membersphone, license.fieldByName("phone").asString());
     dm->memberscurrent->setAsBoolean(false);
     dm->membersarrl->setAsBoolean(false);
     found = StoreNewMember();

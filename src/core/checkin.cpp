@@ -76,9 +76,9 @@ void Tmainfrm::LicenseCheckIn(const std::string& mode) {
 
     plat::Table& license = LicenseTable();
     dm->checkins.append();
-    dm->checkinscallsign->setAsString(UpperNonEmpty(license.fieldByName("callsign").asString()));
-    dm->checkinsname->setAsString(ProperCase(license.fieldByName("name").asString()));
-    dm->checkinslocation->setAsString(ProperCase(license.fieldByName("city").asString()));
+    SetText(*dm->checkinscallsign, UpperNonEmpty(license.fieldByName("callsign").asString()));
+    SetText(*dm->checkinsname, ProperCase(license.fieldByName("name").asString()));
+    SetText(*dm->checkinslocation, ProperCase(license.fieldByName("city").asString()));
     dm->checkinstype->setAsString(mode);
     dm->checkinsmember->setAsBoolean(false);
     dm->checkinsdate->setAsString(dm->sessdate->asString());
@@ -94,9 +94,9 @@ void Tmainfrm::LicenseCheckIn(const std::string& mode) {
     if (FindMember(chkcall, chkname, mode)) return;
     plat::ProcessMessages();
     dm->members.insert();
-    dm->membersName->setAsString(chkname);
-    dm->memberscallsign->setAsString(chkcall);
-    dm->memberslocation->setAsString(chkloc);
+    SetText(*dm->membersName, chkname);
+    SetText(*dm->memberscallsign, chkcall);
+    SetText(*dm->memberslocation, chkloc);
     dm->memberscurrent->setAsBoolean(chkmember);
     dm->membersType->setAsString(mode);
     dm->members.post();
@@ -121,9 +121,9 @@ void Tmainfrm::EntryCheckIn(const std::string& mode) {
     if (!FindMember(call, name, mode)) return;
 
     dm->checkins.append();
-    dm->checkinscallsign->setAsString(call);
-    dm->checkinsname->setAsString(name);
-    dm->checkinslocation->setAsString(dm->memberslocation->asString());
+    SetText(*dm->checkinscallsign, call);
+    SetText(*dm->checkinsname, name);
+    SetText(*dm->checkinslocation, dm->memberslocation->asString());
     dm->checkinsdate->setAsString(plat::fromQ(datetxt->text()));
     dm->checkinsmember->setAsBoolean(plat::FlagTextIsTrue(dm->memberscurrent->asString()));
     dm->checkinssession->setAsString(cursession);

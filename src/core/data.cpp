@@ -19,13 +19,6 @@ using plat::FieldKind;
 
 Tdm* dm = nullptr;
 
-const LicenseColumn LicenseColumns[27] = {
-    {"dbtype", 2},   {"sysid", 9},   {"uls", 14},   {"ebf", 30},       {"callsign", 10}, {"entity_type", 2},
-    {"licenseid", 9}, {"name", 200}, {"first", 20}, {"mi", 1},         {"last", 20},     {"suffix", 3},
-    {"phone", 10},   {"fax", 10},    {"email", 50}, {"address", 60},   {"city", 20},     {"state", 2},
-    {"zip", 9},      {"po", 20},     {"attn", 35},  {"sgin", 3},       {"frn", 10},      {"status", 1},
-    {"code", 2},     {"issued", 10}, {"expires", 10}};
-
 namespace {
 
 // Copies a template over the target; the outcome is not checked: a missing template shows up when
@@ -33,6 +26,30 @@ namespace {
 void copyTemplate(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+// A database file with nothing in it: 0 bytes (a failed copy) or a database without any table.
+// A file SQLite cannot read is not empty: it may still hold the operator's data.
+bool HoldsNothing(const std::string& file) {
+    std::error_code ec;
+    if (fs::file_size(file, ec) == 0 && !ec) return true;
+    try {
+        plat::Connection db;
+        db.database = file;
+        db.connect();
+        plat::Query tables(db, "tables");
+        tables.sql = "select 1 from sqlite_master limit 1";
+        tables.open();
+        return tables.eof();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A missing or empty database file is made from its template.
+void PutInPlace(const std::string& templ, const std::string& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec) || HoldsNothing(file)) copyTemplate(templ, file);
 }
 
 // The rules that keep the main window's counter and buttons right run only while it shows.
@@ -238,15 +255,7 @@ void Tdm::FollowSessionDate() {
     const auto [id, olddate] = std::exchange(editedSession_, {});
     const std::string newdate = sessdate->asString();
     if (id.empty() || id != sesssession->asString() || olddate == newdate) return;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(ndb.handle(), "UPDATE checkin SET date = ? WHERE session = ? AND date = ?", -1, &st,
-                           nullptr) != SQLITE_OK)
-        throw plat::DbError(std::string("checkin: ") + sqlite3_errmsg(ndb.handle()));
-    for (int i = 0; const std::string* v : {&newdate, &id, &olddate})
-        sqlite3_bind_text(st, ++i, v->c_str(), int(v->size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw plat::DbError(std::string("checkin: ") + sqlite3_errmsg(ndb.handle()));
+    ndb.execute("UPDATE checkin SET date = ? WHERE session = ? AND date = ?", {newdate, id, olddate});
 }
 
 void Tdm::DataModuleCreate() { preparedb(); }
@@ -261,10 +270,8 @@ void Tdm::preparedb() {
         if (ec) throw plat::IoError(datadir, ec.message());
     }
 
-    const std::string netdb = datadir + "net.db";
-    if (!fs::exists(netdb, ec)) copyTemplate(progdir + "net.db1", netdb);
-    if (fs::exists(netdb, ec) && fs::file_size(netdb, ec) == 0) copyTemplate(progdir + "net.db1", netdb);
-    if (!fs::exists(datadir + "fcc.db", ec)) copyfcc();
+    PutInPlace(progdir + "net.db1", datadir + "net.db");
+    PutInPlace(progdir + "fcc.db1", datadir + "fcc.db");
 
     opendb();
 }
@@ -274,20 +281,46 @@ void Tdm::copyfcc() { copyTemplate(progdir + "fcc.db1", datadir + "fcc.db"); }
 void Tdm::opendb() {
     ndb.database = datadir + "net.db";
     ndb.connect();
-    feds.database = datadir + "fcc.db";
-    feds.setAutoCommit(true);
-    openfcc();
     try {
         for (plat::Table* t : {&sess, &checkins, &members, &nets}) t->open();
     } catch (const plat::Error& openError) {
         try {
             migratedb();
+            return;  // it opened everything again
         } catch (const plat::Error& migrationError) {
             // The migration's own failure says little on a damaged file; name the first one as well.
             throw plat::DbError(std::string(migrationError.what()) + " (opening the log tables: " +
                                 openError.what() + ")");
         }
     }
+    openLicenses();
+}
+
+// The log does not depend on the license file: a damaged or missing one closes only the license
+// tables, and the license functions report why (RequireLicenses).
+void Tdm::openLicenses() {
+    feds.database = datadir + "fcc.db";
+    feds.setAutoCommit(true);
+    licenseProblem_.clear();
+    std::error_code ec;
+    // Connecting would create the file, and a 0-byte file would then stay behind.
+    if (!fs::exists(feds.database, ec)) {
+        licenseProblem_ = "the file is missing and could not be made from " + progdir + "fcc.db1";
+        return;
+    }
+    try {
+        openfcc();
+    } catch (const plat::Error& e) {
+        closefcc();
+        licenseProblem_ = e.what();
+    }
+}
+
+void Tdm::RequireLicenses() const {
+    if (licenseProblem_.empty()) return;
+    throw plat::DbError("The license file " + datadir + "fcc.db cannot be used (" + licenseProblem_ +
+                        "). The log works without it. To start the license data afresh, close the program and "
+                        "delete or replace that file.");
 }
 
 void Tdm::closedb() {
@@ -316,6 +349,7 @@ LicenseStore Tdm::licenseStore() {
             .lookup = &sqlcall,
             .open = [this] { openfcc(); },
             .close = [this] { closefcc(); },
+            .require = [this] { RequireLicenses(); },
             .sessionServiceType = [this] { return sessservtyp->asString(); },
             .returnToQuickSearch = {}};
 }
@@ -330,3 +364,5 @@ void Tdm::migratedb() {
     ndb.disconnect();
     opendb();
 }
+
+void SetText(plat::Field& field, const std::string& text) { field.setAsString(plat::CutToLength(text, field.size())); }

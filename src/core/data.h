@@ -20,8 +20,11 @@ public:
     void copyfcc();
     void opendb();
     void closedb();
+    // Opens the license tables; raises the error when fcc.db cannot serve them.
     void openfcc();
     void closefcc();
+    // Raises a plain error naming fcc.db and why, when the license tables could not be opened.
+    void RequireLicenses() const;
     void migratedb();
     // The license file, tables and lookup query as the license subsystem reaches them.
     LicenseStore licenseStore();
@@ -75,6 +78,10 @@ public:
     void endBatch();
 
 private:
+    // The license tables, when fcc.db allows; else the reason is kept for RequireLicenses.
+    void openLicenses();
+    std::string licenseProblem_;
+
     void FollowSessionDate();
     // Id and date of the session row as it entered editing.
     std::pair<std::string, std::string> editedSession_;
@@ -89,9 +96,6 @@ private:
 
 extern Tdm* dm;
 
-// The 27 columns of the license tables GEN and HEN, in their stored order, with their widths.
-struct LicenseColumn {
-    const char* name;
-    int width;
-};
-extern const LicenseColumn LicenseColumns[27];
+// Stores a text that code (not an edit) gives a column, cut to the column's size as a bound edit cuts
+// typing, so that no stored text is longer than the edits can show and hold.
+void SetText(plat::Field& field, const std::string& text);

@@ -41,7 +41,9 @@ struct Column {
     Copy copy;
 };
 
-std::string ImpDatPath() { return progdir + "imp.dat"; }
+// Kept with the user's data: the program folder of an installed copy is read-only.
+std::string ImpDatPath() { return datadir + "imp.dat"; }
+std::string OldImpDatPath() { return progdir + "imp.dat"; }
 
 void WriteImpDat(const std::string& line) {
     std::ofstream out(ImpDatPath(), std::ios::binary | std::ios::trunc);
@@ -51,10 +53,12 @@ void WriteImpDat(const std::string& line) {
     if (!out) throw plat::IoError(ImpDatPath(), errno);
 }
 
-// Reads the first line of imp.dat; answers false when the file cannot be opened or read.
+// Reads the first line of imp.dat (from the program folder while the data folder has none yet);
+// answers false when the file cannot be opened or read.
 bool ReadImpDat(std::string& line) {
     line.clear();
-    std::ifstream in(ImpDatPath(), std::ios::binary);
+    std::error_code ec;
+    std::ifstream in(fs::exists(ImpDatPath(), ec) ? ImpDatPath() : OldImpDatPath(), std::ios::binary);
     if (!in) return false;
     if (!std::getline(in, line) && !in.eof()) return false;
     if (line.ends_with('\r')) line.pop_back();
@@ -65,7 +69,7 @@ void CopyValue(Copy copy, plat::Field& to, const plat::Field& from) {
     if (copy == Copy::Flag) return to.setAsString(plat::FlagTextIsTrue(from.asString()) ? "T" : "F");
     if (copy == Copy::Truth) return to.setAsBoolean(from.asBoolean());
     if (from.isNull()) return to.clear();
-    if (copy == Copy::Text) return to.setAsString(from.asString());
+    if (copy == Copy::Text) return SetText(to, from.asString());
     const auto time = from.asDateTime();
     time ? to.setAsDateTime(*time) : to.clear();
 }

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -29,6 +31,7 @@
 #include "platform/colours.h"
 #include "platform/dbcontrols.h"
 #include "platform/dbgrid.h"
+#include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/qtext.h"
@@ -263,6 +266,9 @@ void Tmainfrm::CreateDataControls() {
     netnametxt = edit("netname", {496, 7, 704, 33});
     netnametxt->OnChange = [this] { netnametxtChange(); };
     controltxt = edit("control", {137, 50, 456, 39});
+    // The box holds a call sign or an entry (call sign, "=", name): nothing longer can be found, and a
+    // huge paste would only make the lookup and its answer crawl.
+    srcbox->lineEdit()->setMaxLength(dm->memberscallsign->size() + 1 + dm->membersName->size());
 
     auto text = [this, sessrc](const char* column, const QRect& geometry) {
         auto* t = new plat::DBText(sessrc, column, chktab);
@@ -331,7 +337,7 @@ void Tmainfrm::ResetDataFiles() {
 
 void Tmainfrm::FormShow() {
     setCaption(vercaption);
-    LoadConfig();
+    LoadConfigOrKeepInMemory();
     if (!ConfigGate()) return;
     Prepare();
 }
@@ -507,6 +513,17 @@ void Tmainfrm::AddQuickEntries(const std::optional<std::string>& type) {
 
 void Tmainfrm::ShowCheckinCount() { chknum->setText(plat::toQ(IntToText(dm->checkins.recordCount()))); }
 
+// A configuration that cannot be stored (a full disk, a read-only folder) still serves this run.
+void Tmainfrm::LoadConfigOrKeepInMemory() {
+    try {
+        LoadConfig();
+    } catch (const plat::IoError& e) {
+        gmrsmode = cfg.defmode == 0;
+        plat::ReportError(std::string(e.what()) + "\n\nCorvane cannot store its configuration in net.cfg. It goes "
+                          "on with the configuration in memory; changes to it last until Corvane closes.");
+    }
+}
+
 bool Tmainfrm::ConfigGate() {
     if (nodbdir) cfgfrm->ShowModal();
     if (dlgresult == 1) return true;
@@ -514,4 +531,13 @@ bool Tmainfrm::ConfigGate() {
     warnfrm->ShowModal();
     plat::ExitProgram(5);
     return false;
+}
+
+std::unique_ptr<QLockFile> LockDataFolder() {
+    std::error_code ec;
+    std::filesystem::create_directory(datadir, ec);
+    auto lock = std::make_unique<QLockFile>(plat::toQ(datadir + "corvane.lock"));
+    lock->setStaleLockTime(0);  // a long run is not stale; a dead process's lock is
+    if (lock->tryLock() || lock->error() != QLockFile::LockFailedError) return lock;
+    return nullptr;
 }

@@ -136,6 +136,7 @@ public:
 private:
     // The first-run gate: asks for the configuration when it must be completed; answers false when
     // the program must end.
+    void LoadConfigOrKeepInMemory();
     bool ConfigGate();
     // Readies the window on the newest session after the gate.
     void Prepare();
@@ -168,3 +169,9 @@ extern const char* const HelpFile;
 
 // The program's command line without its name; "NEW" as the first word resets the data files.
 extern QStringList commandLine;
+
+class QLockFile;
+// Claims the data folder for this run, so that a second program cannot overwrite its edits. Answers
+// null when another running program holds it; a lock left by a crashed run is taken over, and a
+// folder where no lock can be made is used unlocked.
+std::unique_ptr<QLockFile> LockDataFolder();

@@ -122,9 +122,9 @@ void Tquickfrm::StoreCheckIn(int row) {
     const QTableWidgetItem* member = addgrid->item(row, MemberColumn);
     dm->checkins.append();
     try {
-        dm->checkinscallsign->setAsString(UpperNonEmpty(Cell(row, CallColumn)));
-        dm->checkinsname->setAsString(ProperCase(Cell(row, NameColumn)));
-        dm->checkinslocation->setAsString(ProperCase(Cell(row, LocationColumn)));
+        SetText(*dm->checkinscallsign, UpperNonEmpty(Cell(row, CallColumn)));
+        SetText(*dm->checkinsname, ProperCase(Cell(row, NameColumn)));
+        SetText(*dm->checkinslocation, ProperCase(Cell(row, LocationColumn)));
         dm->checkinsmember->setAsBoolean(member && member->checkState() == Qt::Checked);
         dm->checkinsdate->setAsString(dm->sessdate->asString());
         dm->checkinssession->setAsString(dm->sesssession->asString());

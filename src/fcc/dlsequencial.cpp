@@ -89,6 +89,7 @@ void Tdlfrm::FormActivate() {
     if (running_) return;
     if (Finished) return Close();
     running_ = true;
+    Failures.clear();
     QThread::msleep(300);
     plat::ProcessMessages();
     RunQueue();
@@ -112,9 +113,15 @@ void Tdlfrm::RunQueue() {
             plat::ProcessMessages();
         }
     } catch (const std::exception& e) {
-        // Such an error ends the queue; the status list is where the operator looks.
-        LogLine(std::string("Error: ") + e.what());
+        // Such an error ends the queue: the files not yet fetched fail with it.
+        const std::size_t done = static_cast<std::size_t>(pbDownloads->value());
+        for (std::size_t i = done; i < Downloads.size(); ++i) Fail(Downloads[i].Url, e.what());
     }
+}
+
+void Tdlfrm::Fail(const std::string& Url, const std::string& Why) {
+    Failures.push_back(Url + ": " + Why);
+    LogLine("Error: " + Failures.back());
 }
 
 void Tdlfrm::DownloadOne(int Index) {
@@ -137,7 +144,7 @@ void Tdlfrm::DownloadOne(int Index) {
         client.Get(d.Url, d.LocalFile);
     } catch (const std::exception& e) {
         if (client.ResponseStatusCode() > 399) LogLine("Status: " + std::to_string(client.ResponseStatusCode()));
-        LogLine(std::string("Error: ") + e.what());
+        Fail(d.Url, e.what());
     }
 }
 

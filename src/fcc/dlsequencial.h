@@ -32,6 +32,8 @@ public:
     QPlainTextEdit* slog;
 
     std::vector<TDownload> Downloads;
+    // What failed in the last run, one "address: reason" each; empty when every file arrived.
+    std::vector<std::string> Failures;
     std::int64_t TotalBytes = 0;
     bool Finished = false;
     // Connection and read time-out of every request, in milliseconds; tests shorten it.
@@ -47,6 +49,8 @@ public:
     void LogLine(const std::string& S);
 
 private:
+    // Logs and keeps the failure of one address.
+    void Fail(const std::string& Url, const std::string& Why);
     void RunQueue();
     // The expected size from the "content-length" lines of a HEAD answer; 0 without one.
     void ReadTotalBytes(const std::vector<std::string>& headers);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "base/choice.h"
@@ -32,20 +34,10 @@ bool LooksGmrs(const std::string& call) {
     return call.size() >= 4 && std::all_of(call.begin(), call.begin() + 4, IsLetter);
 }
 
-// The inside of a single-quoted SQL literal.
-std::string QuotedInside(const std::string& text) {
-    std::string r;
-    for (char c : text) {
-        r += c;
-        if (c == '\'') r += '\'';
-    }
-    return r;
-}
-
-// Both sides upper-cased: the match ignores the case of A to Z. The operator's * and ? stay wildcards.
-std::string NameSearchSql(const std::string& name) {
-    return "select * from " + LicenseTable().tableName() + " where upper(name) glob '*" + QuotedInside(name) +
-           "*'";
+// Both sides upper-cased: the match ignores the case of A to Z. The operator's * and ? stay wildcards
+// in the bound text.
+std::string NameSearchSql() {
+    return "select * from " + LicenseTable().tableName() + " where upper(name) glob '*' || ? || '*'";
 }
 
 }  // namespace
@@ -54,6 +46,11 @@ Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
     Label1 = plat::NewLabel("CallSign", {20, 22, 80, 24}, this);
     calltxt = new QLineEdit(this);
     calltxt->setGeometry(100, 18, 300, 33);
+    // A call sign or a licensee's name: nothing longer can be found, and a huge paste would only
+    // make the search and its answer crawl.
+    const auto name = std::find_if(std::begin(LicenseColumns), std::end(LicenseColumns),
+                                   [](const LicenseColumn& c) { return std::string_view(c.name) == "name"; });
+    calltxt->setMaxLength(name->width);
     plat::SetBase(calltxt, plat::colour::Cream);
     getbtn = plat::NewButton("Search", plat::Picture::Magnifier, {420, 14, 140, 40}, this);
     closebtn = plat::NewButton("Close", plat::Picture::Cross, {580, 14, 140, 40}, this);
@@ -121,6 +118,7 @@ void Tmyhttp::closebtnClick() { Close(); }
 void Tmyhttp::srvboxSelectionChanged() { gmrsmode = srvbox->itemIndex() == 0; }
 
 void Tmyhttp::SearchLicense() {
+    licstore.require();
     srvbox->setItemIndex(gmrsmode ? 0 : 1);
     // The query is closed and empty between searches, also after a failed one.
     struct Closer {
@@ -140,18 +138,21 @@ bool Tmyhttp::SearchByName() {
         resfrm->ShowModal();
         hit = resfrm->chosenHit();
     }
-    // Read by its number: walking the query there would step over every hit before it.
+    // Read by its number: walking the query there would step over every hit before it. The labels
+    // show that hit itself: a call sign may belong to several rows, and a re-find by it lands on
+    // another licensee.
     plat::Query& q = *licstore.lookup;
-    const std::string call = q.textAt(hit - 1, q.fieldByName("callsign"));
-    LicenseTable().locate({"callsign"}, {call}, {.caseInsensitive = true});
-    ShowLicensee();
+    const auto value = [&q, hit](const char* column) { return q.textAt(hit - 1, q.fieldByName(column)); };
+    LicenseTable().locate({"callsign"}, {value("callsign")}, {.caseInsensitive = true});
+    ShowLicensee(value);
     return true;
 }
 
 void Tmyhttp::SearchByCallSign() {
     const std::string typed = fromQ(calltxt->text());
     if (FindCall(UpperNonEmpty(typed))) {
-        ShowLicensee();
+        plat::Table& t = LicenseTable();
+        ShowLicensee([&t](const char* column) { return t.fieldByName(column).asString(); });
         return;
     }
     ClearDetails();
@@ -162,7 +163,8 @@ void Tmyhttp::SearchByCallSign() {
 int Tmyhttp::OpenNameSearch(const std::string& name) {
     plat::Query& q = *licstore.lookup;
     q.close();
-    q.sql = NameSearchSql(name);
+    q.sql = NameSearchSql();
+    q.params = {name};
     q.open();
     return q.recordCount();
 }
@@ -170,11 +172,10 @@ int Tmyhttp::OpenNameSearch(const std::string& name) {
 void Tmyhttp::CloseNameSearch() {
     licstore.lookup->close();
     licstore.lookup->sql.clear();
+    licstore.lookup->params.clear();
 }
 
-void Tmyhttp::ShowLicensee() {
-    plat::Table& t = LicenseTable();
-    const auto value = [&t](const char* column) { return t.fieldByName(column).asString(); };
+void Tmyhttp::ShowLicensee(const std::function<std::string(const char*)>& value) {
     calllbl->setText(toQ(value("callsign")));
     namelbl->setText(toQ(ProperCase(value("name"))));
     statlbl->setText(value("status") == "A" ? "Active" : "Expired");
@@ -199,6 +200,7 @@ plat::Table& LicenseTable() { return gmrsmode ? *licstore.gen : *licstore.hen; }
 std::string ServiceWord() { return gmrsmode ? "GMRS" : "HAM"; }
 
 bool FindCall(const std::string& CallSign) {
+    licstore.require();
     // No licensee lacks a call sign; looking for an empty one would only cost a scan of the table.
     const bool hit =
         !CallSign.empty() && LicenseTable().locate({"callsign"}, {CallSign}, {.caseInsensitive = true});

@@ -2,6 +2,7 @@
 // The "FCC License Lookup" window, and the call-sign lookup that every reader of the license
 // tables shares.
 #include <QObject>
+#include <functional>
 #include <string>
 
 #include "platform/dataset.h"
@@ -51,8 +52,8 @@ private:
     // The name road; false when no licensee's name matches.
     bool SearchByName();
     void SearchByCallSign();
-    // The value labels from the current row of the service's table.
-    void ShowLicensee();
+    // The value labels from one licensee's row, read column by column through `value`.
+    void ShowLicensee(const std::function<std::string(const char*)>& value);
     // Empties calltxt and the value labels.
     void ClearDetails();
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -84,6 +85,8 @@ bool LineReader::next(std::string& line) {
 
 namespace {
 
+const std::string Unchanged = "Nothing was imported; the license table is unchanged.";
+
 // Fields from the left, each up to the next "|"; a line with fewer fields leaves the rest empty.
 template <std::size_t N>
 void SplitFields(std::string_view line, std::string_view (&fields)[N]) {
@@ -96,17 +99,25 @@ void SplitFields(std::string_view line, std::string_view (&fields)[N]) {
 
 }  // namespace
 
-UlsFiles::UlsFiles(const std::string& folder) : enFile_(folder + "EN.dat"), hdFile_(folder + "HD.dat") {}
+UlsFiles::UlsFiles(const std::string& folder)
+    : enPath_(folder + "EN.dat"), hdPath_(folder + "HD.dat"), enFile_(enPath_), hdFile_(hdPath_) {}
 
 bool UlsFiles::next() {
     const bool haveEn = enFile_.next(enLine_);
-    const bool haveHd = haveEn && hdFile_.next(hdLine_);
-    if (!haveEn || !haveHd) {
-        unequal_ = haveEn || hdFile_.next(hdLine_);
-        return false;
-    }
+    const bool haveHd = hdFile_.next(hdLine_);
+    if (!haveEn && !haveHd) return false;
+    ++line_;
+    const std::string line = std::to_string(line_);
+    if (!haveEn || !haveHd)
+        throw plat::Error((haveEn ? hdPath_ : enPath_) + " ends after line " + std::to_string(line_ - 1) + " but " +
+                          (haveEn ? enPath_ : hdPath_) + " goes on with line " + line +
+                          ": the two files do not hold the same licences. " + Unchanged);
     SplitFields(enLine_, enFields_);
     SplitFields(hdLine_, hdFields_);
+    if (enFields_[1] != hdFields_[1])
+        throw plat::Error("Line " + line + " of " + enPath_ + " (system id " + std::string(enFields_[1]) +
+                          ") and line " + line + " of " + hdPath_ + " (system id " + std::string(hdFields_[1]) +
+                          ") are not the same licence. " + Unchanged);
     return true;
 }
 
@@ -115,42 +126,28 @@ bool UlsFiles::next() {
 
 namespace {
 
+std::string RowSql(const std::string& table) {
+    std::string sql = "replace into " + table + " values (?";
+    for (int i = 1; i < 27; ++i) sql += ",?";
+    return sql + ");";
+}
+
 class RowStatement {
 public:
-    RowStatement(sqlite3* db, const std::string& table) : db_(db) {
-        std::string sql = "replace into " + table + " values (?";
-        for (int i = 1; i < 27; ++i) sql += ",?";
-        sql += ");";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
-            throw plat::DbError(std::string(sqlite3_errmsg(db)) + " (table " + table + ")");
-    }
-    ~RowStatement() { sqlite3_finalize(stmt_); }
-    RowStatement(const RowStatement&) = delete;
-    RowStatement& operator=(const RowStatement&) = delete;
+    RowStatement(plat::Connection& conn, const std::string& table)
+        : stmt_(conn, RowSql(table), "License import failed") {}
 
-    // EN fields 1 to 23, then HD fields 6 to 9, in the table's column order.
+    // EN fields 1 to 23, then HD fields 6 to 9, in the table's column order. A row the database
+    // rejects is passed over; anything else (a full disk, an I/O error, a trigger that undid the
+    // transaction) must not pass for success.
     void insert(const UlsFiles& files) {
-        for (int n = 1; n <= 23; ++n) bind(n, files.en(n));
-        for (int n = 6; n <= 9; ++n) bind(18 + n, files.hd(n));
-        const int rc = sqlite3_step(stmt_);
-        sqlite3_reset(stmt_);
-        if (rc == SQLITE_DONE) return;
-        const int primary = rc & 0xff;
-        const bool rowRejected = primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
-        // A rejected row is passed over; anything else (a full disk, an I/O error, a trigger that
-        // undid the transaction) must not pass for success.
-        if (!rowRejected || sqlite3_get_autocommit(db_))
-            throw plat::DbError(std::string("License import failed: ") + sqlite3_errmsg(db_));
+        for (int n = 1; n <= 23; ++n) stmt_.bindText(n, files.en(n));
+        for (int n = 6; n <= 9; ++n) stmt_.bindText(18 + n, files.hd(n));
+        stmt_.run();
     }
 
 private:
-    void bind(int column, std::string_view value) {
-        // An empty view may have no data pointer, which SQLite would store as NULL.
-        sqlite3_bind_text(stmt_, column, value.empty() ? "" : value.data(), int(value.size()), SQLITE_STATIC);
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    plat::Statement stmt_;
 };
 
 bool Kept(std::string_view state, const std::vector<std::string>& states) {
@@ -158,8 +155,21 @@ bool Kept(std::string_view state, const std::vector<std::string>& states) {
     return std::find(states.begin(), states.end(), code) != states.end();
 }
 
-void RollbackQuietly(sqlite3* db) {
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+// A license database made before the system id became the key gets it here, in the import's own
+// transaction, rather than at start-up: of several rows of one licence the newest (last written)
+// stays.
+void EnsureSysidKey(plat::Connection& conn, const std::string& table) {
+    const std::string index = table + "_sysid";
+    plat::Query existing(conn, "sysidkey");
+    existing.sql = "select 1 from sqlite_master where type = 'index' and name = ? collate nocase";
+    existing.params = {index};
+    existing.open();
+    const bool present = !existing.eof();
+    existing.close();
+    if (present) return;
+    conn.execute("delete from " + table + " where sysid is not null and rowid not in (select max(rowid) from " +
+                 table + " where sysid is not null group by sysid);");
+    conn.execute("create unique index " + index + " on " + table + "(sysid);");
 }
 
 }  // namespace
@@ -173,23 +183,18 @@ UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFil
     std::vector<std::string> wanted;
     for (const std::string& s : states) wanted.push_back(UpperNonEmpty(s));
 
-    sqlite3* db = conn.handle();
     UlsCount count;
-    conn.execute("begin transaction;");
-    try {
-        if (replaceAll) conn.execute("delete from " + table + ";");
-        RowStatement row(db, table);
-        while (files.next()) {
-            ++count.total;
-            if (!wanted.empty() && !Kept(files.en(18), wanted)) continue;
-            ++count.processed;
-            row.insert(files);
-        }
-        conn.execute("commit;");
-    } catch (...) {
-        RollbackQuietly(db);
-        throw;
+    plat::Transaction work(conn);  // the emptying and the new rows stand or fall together
+    if (replaceAll) conn.execute("delete from " + table + ";");
+    EnsureSysidKey(conn, table);
+    RowStatement row(conn, table);
+    while (files.next()) {
+        ++count.total;
+        if (!wanted.empty() && !Kept(files.en(18), wanted)) continue;
+        ++count.processed;
+        row.insert(files);
     }
+    work.commit();
     return count;
 }
 
@@ -236,6 +241,13 @@ std::string SecondsText(std::chrono::steady_clock::duration elapsed) {
 
 }  // namespace
 
+std::string UlsBaseAddress() {
+    const char* set = std::getenv("CORVANE_ULS_URL");
+    std::string address = set && *set ? set : "https://data.fcc.gov";
+    while (address.ends_with('/')) address.pop_back();
+    return address;
+}
+
 Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
     servbox = new plat::RadioGroup("Download type", {"GMRS", "HAM"}, 2, this);
     servbox->setGeometry(24, 16, 300, 64);
@@ -272,11 +284,15 @@ Tfccfrm::Tfccfrm() : Form("FCC Database Import", Width, Height) {
 }
 
 void Tfccfrm::FormShow() {
-    ens->setText(plat::toQ(IntToText(LicenseTable().recordCount())));
+    plat::Table& license = LicenseTable();
+    // A license file that cannot be read is reported when the operator starts the import.
+    ens->setText(license.active() ? plat::toQ(IntToText(license.recordCount())) : QString("0"));
     servbox->setItemIndex(gmrsmode ? 0 : 1);
 }
 
 void Tfccfrm::dlbtnClick() {
+    // No download is worth its minutes when the file it is for cannot take it.
+    licstore.require();
     DownloadUls();
     ImportUls();
 }
@@ -292,6 +308,8 @@ std::string Tfccfrm::ServiceFolder() const {
 }
 
 void Tfccfrm::DownloadUls() {
+    // Also when nothing is downloaded, the import follows the operator's choice: "Weekly" adds.
+    weekly = dlbox->itemIndex() == 0;
     pathfrm->ShowModal();
     if (areagrp->itemIndex() == 1) {
         statefrm->ShowModal();
@@ -308,10 +326,9 @@ void Tfccfrm::DownloadUls() {
 }
 
 void Tfccfrm::DownloadWeekly(const std::string& F) {
-    weekly = true;
     for (const UlsDay& day : Days)
         Queue(std::string("/download/pub/uls/daily/") + (gmrsChosen() ? day.gmrs : day.ham), F + day.archive);
-    dlfrm->ShowModal();
+    Fetch();
     for (const UlsDay& day : Days) {
         // A day file of an earlier run must not stand in for a day whose archive lacks one.
         RemoveQuietly(F + day.en);
@@ -330,10 +347,9 @@ void Tfccfrm::DownloadWeekly(const std::string& F) {
 }
 
 void Tfccfrm::DownloadFull(const std::string& F) {
-    weekly = false;
     const std::string archive = gmrsChosen() ? "l_gmrs.zip" : "l_amat.zip";
     Queue("/download/pub/uls/complete/" + archive, F + archive);
-    dlfrm->ShowModal();
+    Fetch();
     Unpack(F, archive);
 }
 
@@ -341,6 +357,15 @@ void Tfccfrm::Queue(const std::string& path, const std::string& localFile) {
     // A failed download must not leave an older archive to be unpacked as if it were new.
     RemoveQuietly(localFile);
     dlfrm->AddDownload(ulshost + path, localFile);
+}
+
+void Tfccfrm::Fetch() {
+    dlfrm->ShowModal();
+    if (dlfrm->Failures.empty()) return;
+    // A file that did not arrive whole must not be unpacked: the operator needs the download's reason.
+    std::string failures;
+    for (const std::string& f : dlfrm->Failures) failures += "\n" + f;
+    throw plat::Error("The download failed:" + failures + "\nNothing was imported; the license table is unchanged.");
 }
 
 void Tfccfrm::Unpack(const std::string& F, const std::string& archive) {
@@ -383,16 +408,11 @@ void Tfccfrm::ImportUls() {
         throw;
     }
     busyfrm->Close();
-    const bool unequal = files->unequal();
     files.reset();
     licstore.open();
 
-    const std::string total = IntToText(std::int32_t(count.total));
-    if (unequal)
-        plat::ShowMessage("EN.dat and HD.dat hold different numbers of records; only the first " + total +
-                          " of each were imported.");
-    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " + total +
-                      " total, in about " + SecondsText(elapsed) + " seconds.");
+    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " +
+                      IntToText(std::int32_t(count.total)) + " total, in about " + SecondsText(elapsed) + " seconds.");
     if (del->isChecked()) DeleteDatFiles(F);
     Close();
 }

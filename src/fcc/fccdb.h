@@ -39,19 +39,20 @@ class UlsFiles {
 public:
     // Raises plat::IoError when either file cannot be opened.
     explicit UlsFiles(const std::string& folder);
-    // Reads the next pair of lines; false once either file is through.
+    // Reads the next pair of lines; false once both files are through. Raises plat::Error, naming
+    // the file and line, when one file ends before the other or the pair's system ids (field 2 of
+    // both) differ: the files then do not describe the same licences line by line.
     bool next();
-    // Whether the other file still had lines when one ran out.
-    bool unequal() const { return unequal_; }
     // Field `n` (1-based) of the current line, up to the next "|"; empty past the last one.
     std::string_view en(int n) const { return enFields_[std::size_t(n - 1)]; }
     std::string_view hd(int n) const { return hdFields_[std::size_t(n - 1)]; }
 
 private:
+    std::string enPath_, hdPath_;
     LineReader enFile_, hdFile_;
     std::string enLine_, hdLine_;
     std::string_view enFields_[23], hdFields_[9];
-    bool unequal_ = false;
+    std::int64_t line_ = 0;
 };
 
 struct UlsCount {
@@ -61,10 +62,15 @@ struct UlsCount {
 
 // Loads `files` into `table` ("gen" or "hen") of the connected `conn`, through one prepared
 // statement inside one transaction. replaceAll empties the table first, in the same transaction, so
-// that a failure keeps the old rows. A non-empty `states` keeps only licensees of those states.
+// that a failure keeps the old rows. A row replaces the table's row of the same system id (sysid),
+// the table's unique key, which a table made without it is given first. A non-empty `states` keeps
+// only licensees of those states.
 // A row the database rejects is skipped and still counted.
 UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFiles& files, bool replaceAll,
                         const std::vector<std::string>& states);
+
+// CORVANE_ULS_URL when set and not empty, without a closing "/"; else the FCC's own address.
+std::string UlsBaseAddress();
 
 class Tfccfrm : public plat::Form {
     Q_OBJECT
@@ -80,8 +86,9 @@ public:
     plat::StyledButton* closebtn;
     QLabel *Label2, *ens, *Label1;
 
-    // Scheme and host of the FCC's ULS download server; tests point it at a local server.
-    std::string ulshost = "https://data.fcc.gov";
+    // Scheme and host of the ULS download server: the FCC's, or the address CORVANE_ULS_URL names
+    // (a mirror, or a local server in tests).
+    std::string ulshost = UlsBaseAddress();
 
     void FormShow() override;
     void dlbtnClick();
@@ -100,6 +107,8 @@ private:
     void DownloadWeekly(const std::string& F);
     void DownloadFull(const std::string& F);
     void Queue(const std::string& path, const std::string& localFile);
+    // Runs the queued downloads; raises, naming each failed address and why, when any failed.
+    void Fetch();
     void Unpack(const std::string& F, const std::string& archive);
 };
 

@@ -12,6 +12,8 @@ struct LicenseStore {
     plat::Query* lookup = nullptr;           // the name search's query on fcc.db
     std::function<void()> open;              // opens fcc.db and both license tables
     std::function<void()> close;             // closes them again, leaving the file free
+    // Raises plat::DbError naming the reason when fcc.db cannot be used; else does nothing.
+    std::function<void()> require;
     // The running session's service type ("GMRS", "HAM"), empty without one.
     std::function<std::string()> sessionServiceType;
     // Sends the operator back to the quick-search box; unset when there is no main window.
@@ -19,3 +21,10 @@ struct LicenseStore {
 };
 
 extern LicenseStore licstore;
+
+// The 27 columns of the license tables GEN and HEN, in their stored order, with their widths.
+struct LicenseColumn {
+    const char* name;
+    int width;
+};
+extern const LicenseColumn LicenseColumns[27];

@@ -5,22 +5,30 @@
 // (the license tables, 1.5 million rows and more) is never read whole. It holds only its current
 // row, moves by keyset queries on its order, locates through the index, and counts with a count
 // query. Rows are identified by SQLite's rowid; every value is bound as a parameter.
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/clock.h"
+
+struct sqlite3;  // opaque here: only the data layer's sources include SQLite
 
 namespace plat {
 
 class Dataset;
 class DataSource;
 class Table;
+
+// A value bound to a statement's parameter: null, an integer, a real number or a text.
+using DbNull = std::monostate;
+using DbValue = std::variant<DbNull, std::int64_t, double, std::string>;
+// Values bound in order to the parameters ("?", "?NNN", ":name" in the order SQLite numbers them).
+using DbParams = std::vector<DbValue>;
 
 // One SQLite database file.
 class Connection {
@@ -41,6 +49,8 @@ public:
 
     // Runs one or more statements; raises DbError with SQLite's message.
     void execute(const std::string& sql);
+    // Runs one statement with the values bound to its parameters; answers the rows it changed.
+    int execute(const std::string& sql, const DbParams& params);
 
     // Auto-commit (default on). Off: a transaction is kept open; commit() stores it and opens the next.
     void setAutoCommit(bool on);
@@ -315,9 +325,9 @@ public:
 
     // Order as "column Asc" or "column Desc", several separated by ",".
     void setSortedFields(const std::string& order);
-    // Large tables are never read whole (see the top of this file).
-    void setLarge(bool large) { large_ = large; }
-    bool large() const { return large_; }
+    // Large tables are never read whole (see the top of this file). Chosen while the table is closed.
+    void setLarge(bool large);
+    bool large() const;
 
     // Detail of a master: holds only the rows whose linked fields equal the master's fields, and
     // follows the master's current row. Fields are separated by ";". A new detail row takes the
@@ -357,7 +367,6 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
     std::string table_;
-    bool large_ = false;
 };
 
 // A SELECT (or any statement) on a connection. Fields come from the result columns, as text.
@@ -368,7 +377,8 @@ public:
     ~Query() override;
 
     std::string sql;
-    void execSQL();  // runs sql as a statement that returns no rows
+    DbParams params;  // bound to sql's parameters in order, when it opens or runs
+    void execSQL();   // runs sql as a statement that returns no rows
 
 protected:
     void doOpen() override;
@@ -390,6 +400,42 @@ protected:
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+};
+
+// One statement prepared once and run many times with new values, as a bulk import runs its row.
+class Statement {
+public:
+    // `context` begins the messages of its failures.
+    Statement(Connection& conn, const std::string& sql, std::string context);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds a text to a parameter (from 1) without copying it: it must stay unchanged until run().
+    void bindText(int index, std::string_view text);
+    // Runs once. Answers false when SQLite refused just this row (a constraint, a mismatched type, a
+    // value too big) and the transaction goes on; raises DbError for any other failure.
+    bool run();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// A transaction over a block of work: begun when made, stored by commit(), rolled back when left
+// without commit (an error on the way). Inside a manual transaction it nests as a savepoint.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();  // raises DbError when the work cannot be stored; the destructor then rolls back
+
+private:
+    Connection& conn_;
+    bool open_ = true;
 };
 
 // Runs a script of statements separated by a delimiter.

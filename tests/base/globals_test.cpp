@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include <QString>
+
 #include "base/globals.h"
 #include "platform/errors.h"
 #include "support/env.h"
@@ -79,6 +81,7 @@ protected:
     }
 
     TempDir tmp;
+    testsupport::RecordingSink sink;
 
 private:
     EnvVar local_;
@@ -94,6 +97,26 @@ TEST(CfgText, CutsAt255BytesAndClearsTheTail) {
     t.set("ab");
     EXPECT_EQ(t.str(), "ab");
     EXPECT_EQ(t.data[2], '\0');  // nothing of the longer text is left to be written
+}
+
+TEST(CfgText, CutKeepsWholeCharacters) {
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", clef = "\xF0\x9D\x84\x9E";
+    auto times = [](const std::string& c, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += c;
+        return s;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {times(e, 130), times(e, 127)},                // 255 would split the 128th
+        {"x" + times(e, 127), "x" + times(e, 127)},    // exactly 255 bytes
+        {times(euro, 90), times(euro, 85)},
+        {"ab" + times(clef, 70), "ab" + times(clef, 63)},
+    };
+    for (const auto& [text, kept] : cases) {
+        TCfgText t;
+        t.set(text);
+        EXPECT_EQ(t.str(), kept) << text.size();
+    }
 }
 
 TEST(InitFolders, DataFolderFromLocalAppDataElseTheUserLocalShare) {
@@ -171,14 +194,48 @@ TEST_F(Config, EarlierLayoutIsConvertedAndWrittenBackInFull) {
     }
 }
 
-TEST_F(Config, LongerFileKeepsItsFirstRecordOnly) {
-    TCfgRec stored = Stored();
-    stored.defmode = 1;
-    WriteFile(CfgFile(), Bytes(stored) + std::string(100, '\x7f'));
-    LoadConfig();
-    EXPECT_EQ(Bytes(cfg), Bytes(stored));
-    EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
-    EXPECT_FALSE(gmrsmode);
+TEST_F(Config, DamagedRecordIsReportedOnceAndAskedForAgainKeepingItsTexts) {
+    const std::string relative = "corvane-relative-folder-test";
+    auto with = [&](void (*change)(TCfgRec&, const std::string&)) {
+        TCfgRec r = Stored();
+        r.defmode = 1;
+        change(r, relative);
+        return Bytes(r);
+    };
+    std::string noise(10'000'000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::pair<const char*, std::string> cases[] = {
+        {"longer than a record", with([](TCfgRec&, const std::string&) {}) + std::string(100, '\x7f')},
+        {"relative folder", with([](TCfgRec& r, const std::string& rel) { r.dbdir.set(rel); })},
+        {"folder not text", with([](TCfgRec& r, const std::string&) { r.expdir.set("/x\xC3/\x01"); })},
+        {"10 MB of noise", noise},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        sink.clear();
+        cfg = TCfgRec{};
+        WriteFile(CfgFile(), bytes);
+        LoadConfig();
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_NE(sink.errors[0].find(CfgFile()), std::string::npos) << sink.errors[0];
+        EXPECT_TRUE(nodbdir);
+        EXPECT_EQ(cfg.dbdir.str(), datadir);
+        EXPECT_EQ(cfg.expdir.str(), datadir + "export/");
+        EXPECT_EQ(cfg.dldir.str(), datadir + "download/");
+        if (bytes != noise) {
+            EXPECT_EQ(cfg.orgname.str(), "Valley Net Club");
+            EXPECT_FALSE(gmrsmode);
+        }
+        for (const TCfgText* t : {&cfg.orgname, &cfg.orgaddr, &cfg.orgcity, &cfg.orgstate, &cfg.orgzip,
+                                  &cfg.orgphone, &cfg.orgcontact, &cfg.prnname})
+            EXPECT_TRUE(QString::fromUtf8(t->str()).toUtf8().toStdString() == t->str());
+        EXPECT_EQ(ReadFile(CfgFile()), Bytes(cfg));
+        EXPECT_FALSE(fs::exists(fs::current_path() / relative));
+
+        sink.clear();
+        LoadConfig();  // the file written back is sound
+        EXPECT_TRUE(sink.errors.empty());
+    }
 }
 
 TEST_F(Config, ShortFileIsReplacedKeepingTheBytesRead) {
@@ -189,17 +246,18 @@ TEST_F(Config, ShortFileIsReplacedKeepingTheBytesRead) {
     LoadConfig();
 
     TCfgRec expected = FromBytes(head);
+    expected.orgstate.set("");  // the zeros past the end are no text
     expected.dbdir.set(datadir);
     expected.expdir.set(datadir + "export/");
     expected.dldir.set(datadir + "download/");
     EXPECT_EQ(Bytes(cfg), Bytes(expected));
     EXPECT_EQ(ReadFile(CfgFile()), Bytes(expected));
     EXPECT_EQ(cfg.orgname.str(), "Valley Net Club");
-    EXPECT_EQ(cfg.orgstate.str(), std::string(231, 's') + std::string(19, '\0'));
     EXPECT_EQ(cfg.orgzip.str(), "");
     EXPECT_TRUE(nodbdir);
     EXPECT_TRUE(gmrsmode);
     EXPECT_EQ(dlgresult, 1);
+    EXPECT_EQ(sink.errors.size(), 1u);
 }
 
 TEST_F(Config, DownloadFolderWithoutSeparatorGetsItsSubfoldersBesideIt) {
@@ -232,6 +290,7 @@ TEST_F(Config, FolderThatCannotBeMadeLeavesTheFileAndExportFolderAlone) {
     const std::pair<std::string, std::string> cases[] = {
         {tmp.str() + "/missing/db", "No such file or directory"},
         {tmp.str() + "/plainfile", "File exists"},
+        {"relative/db", "Not a full folder path"},
     };
     for (const auto& [dbdir, reason] : cases) {
         SCOPED_TRACE(dbdir);

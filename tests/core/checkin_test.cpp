@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -94,6 +95,31 @@ TEST_F(CheckIn, TypedLicenseeIsLoggedAndBecomesAMember) {
     TypeAndEnter("wqab");
     EXPECT_TRUE(ModalActionsDone());
     EXPECT_EQ(Stored("SELECT count(*) FROM checkin"), "1");
+}
+
+// A paste larger than any entry is cut as it arrives, so the lookup and its answer come at once.
+TEST_F(CheckIn, HugePasteIntoTheQuickSearchIsCutToAnEntrysLength) {
+    QApplication::clipboard()->setText(QString(100'000, 'w'));
+    mainfrm->srcbox->setFocus();
+    QTest::keyClick(mainfrm->srcbox, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(mainfrm->srcbox->text().size(), 15u + 1 + 50);  // call sign, "=", name
+    QTest::keyClick(mainfrm->srcbox, Qt::Key_Return);
+    EXPECT_EQ(sink.messages, std::vector<std::string>{std::string(66, 'W') + " license not found."});
+    EXPECT_EQ(Stored("SELECT count(*) FROM checkin"), "0");
+}
+
+// Texts of a license longer than the log's columns are stored cut at whole characters, as the edits cut.
+TEST_F(CheckIn, LongLicenseTextsAreStoredCutToTheColumns) {
+    std::string name = "LONG, ", city;
+    for (int i = 0; i < 60; ++i) name += "\xC3\x89", city += "\xE2\x82\xAC";
+    SeedLicenses("INSERT INTO GEN (callsign, name, city) VALUES ('WQLONG1', '" + name + "', '" + city + "')");
+    TypeAndEnter("wqlong1");
+    const std::string name50 = "Long, " + QString::fromUtf8(name).mid(6, 44).toUtf8().toStdString();
+    const std::string city50 = QString::fromUtf8(city).left(50).toUtf8().toStdString();
+    const std::string stored = "WQLONG1," + name50 + "," + city50;
+    EXPECT_EQ(Stored("SELECT callsign || ',' || name || ',' || location FROM checkin"), stored);
+    EXPECT_EQ(Stored("SELECT callsign || ',' || Name || ',' || location FROM members WHERE callsign = 'WQLONG1'"),
+              stored);
 }
 
 TEST_F(CheckIn, CallSignOfTheOtherServiceOrEmptyIsNotFound) {
@@ -250,4 +276,32 @@ TEST_F(CheckIn, ABrokenEditWaitingInTheGridDoesNotStopTheNextCheckIn) {
     dm->checkinscallsign->setAsString("");
     mainfrm->close();
     EXPECT_NE(Stored("SELECT etime FROM sessions WHERE session <> 'S1'"), "");
+}
+
+// The license file is damaged: the log starts and works; a call sign that needs the license data
+// gets a plain report naming the file.
+class CheckInWithDamagedLicenseFile : public CheckIn {
+protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        Seed(LogRows);
+        WriteFile(folders.data() + "fcc.db", std::string(4096, 'x'));
+        Start();
+    }
+};
+
+TEST_F(CheckInWithDamagedLicenseFile, MembersAreLoggedAndATypedCallSignNamesTheFile) {
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    TypeAndEnter("wqab123");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_TRUE(sink.errors[0].starts_with("The license file " + folders.data() + "fcc.db cannot be used (file is "
+                                           "not a database"))
+        << sink.errors[0];
+    sink.errors.clear();
+
+    mainfrm->srcbox->setItemIndex(mainfrm->srcbox->findText("WQBB222=Bob Bell"));
+    int enter = 13;
+    mainfrm->srcboxKeyPress(enter);
+    EXPECT_EQ(CheckinRows(), "WQBB222,Bob Bell,Nampa,1,GMRS,S1,10/05/2026");
+    EXPECT_TRUE(sink.errors.empty());
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <functional>
+
 #include "base/globals.h"
+#include "fcc/fcc.h"
 #include "platform/errors.h"
 #include "support/folders.h"
 
@@ -11,6 +16,23 @@ using namespace testsupport;
 namespace {
 
 std::string Column(plat::Table& t, const char* column) { return t.fieldByName(column).asString(); }
+
+// The first column of the rows a query gives on a database file, joined by "|".
+std::string Stored(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    std::string out;
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* o, int, char** values, char**) {
+            auto& text = *static_cast<std::string*>(o);
+            text += (text.empty() ? "" : "|") + std::string(values[0] ? values[0] : "NULL");
+            return 0;
+        },
+        &out, nullptr);
+    sqlite3_close(db);
+    return out;
+}
 
 void AddSession(Tdm& d, const std::string& id, const std::string& date, const std::string& mod) {
     d.sess.append();
@@ -69,18 +91,80 @@ TEST(DataModule, SessionsNewestFirstAndCheckinsFollowTheShownSession) {
     EXPECT_EQ(Column(d.checkins, "callsign"), "WQAA111");
 }
 
-TEST(DataModule, EmptyLogDatabaseIsReplacedButEmptyLicenseDatabaseIsNot) {
-    ProgramFolders folders;
-    fs::create_directory(folders.data());
-    WriteFile(folders.data() + "net.db", "");
-    {
-        Tdm d;
-        d.DataModuleCreate();
-        EXPECT_TRUE(d.members.active());
+// What a failed copy or an aborted first start leaves behind is made afresh from the template.
+TEST(DataModule, EmptyDatabaseFilesAreMadeFromTheirTemplates) {
+    for (const char* file : {"net.db", "fcc.db"})
+        for (bool zeroBytes : {true, false}) {
+            SCOPED_TRACE(std::string(file) + (zeroBytes ? " of 0 bytes" : " without tables"));
+            ProgramFolders folders;
+            fs::create_directory(folders.data());
+            if (zeroBytes)
+                WriteFile(folders.data() + file, "");
+            else
+                ExecSql(folders.data() + file, "PRAGMA user_version = 7;");
+            Tdm d;
+            d.DataModuleCreate();
+            for (const plat::Dataset* t :
+                 std::initializer_list<const plat::Dataset*>{&d.members, &d.checkins, &d.gen, &d.hen})
+                EXPECT_TRUE(t->active()) << t->name();
+        }
+}
+
+// The log does not depend on the license file; only the license functions report it, naming it.
+TEST(DataModule, AnUnusableLicenseFileLeavesTheLogWorkingAndTheLicenseFunctionsSaySo) {
+    const std::string garbage(4096, 'x');
+    struct Case {
+        const char* what;
+        std::function<void(const ProgramFolders&)> make;
+        const char* reason;
+    } cases[] = {
+        {"random bytes", [&](const ProgramFolders& f) { WriteFile(f.data() + "fcc.db", garbage); },
+         "file is not a database"},
+        {"template missing", [](const ProgramFolders& f) { fs::remove(f.prog() + "fcc.db1"); },
+         "the file is missing"},
+        {"no table GEN", [](const ProgramFolders& f) { ExecSql(f.data() + "fcc.db", "CREATE TABLE HEN (callsign);"); },
+         "GEN"},
+    };
+    const bool savedMode = gmrsmode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolders folders;
+        fs::create_directory(folders.data());
+        c.make(folders);
+        const std::string before = fs::exists(folders.data() + "fcc.db") ? ReadFile(folders.data() + "fcc.db") : "";
+        {
+            Tdm d;
+            ASSERT_NO_THROW(d.DataModuleCreate());
+            dm = &d;
+            licstore = d.licenseStore();
+            d.members.append();
+            d.memberscallsign->setAsString("k1abc");
+            d.members.post();
+            EXPECT_EQ(Stored(folders.data() + "net.db", "select callsign from members"), "K1ABC");
+            gmrsmode = true;
+            try {
+                FindCall("WQAA100");
+                ADD_FAILURE() << "no error";
+            } catch (const plat::DbError& e) {
+                const std::string message = e.what();
+                const std::string opening = "The license file " + folders.data() + "fcc.db cannot be used";
+                EXPECT_NE(message.find(opening), std::string::npos) << message;
+                EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+            }
+            dm = nullptr;
+            licstore = {};
+        }
+        EXPECT_EQ(fs::exists(folders.data() + "fcc.db") ? ReadFile(folders.data() + "fcc.db") : "", before)
+            << "left as it was";
+        if (!fs::exists(folders.prog() + "fcc.db1")) {
+            // Once the template is back, the next start makes the license file.
+            fs::copy_file(TemplateDir() / "fcc.db1", folders.prog() + "fcc.db1");
+            Tdm d;
+            d.DataModuleCreate();
+            EXPECT_TRUE(d.gen.active() && d.hen.active());
+        }
     }
-    WriteFile(folders.data() + "fcc.db", "");
-    EXPECT_THROW(Tdm().DataModuleCreate(), plat::DbError);
-    EXPECT_EQ(fs::file_size(folders.data() + "fcc.db"), 0u);
+    gmrsmode = savedMode;
 }
 
 TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {

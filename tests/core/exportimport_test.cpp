@@ -20,8 +20,8 @@
 #include "core/main.h"
 #include "core/warning.h"
 #include "platform/folderdialog.h"
-#include "platform/zip.h"
 #include "platform/qtext.h"
+#include "platform/zip.h"
 #include "support/folders.h"
 #include "support/modal.h"
 #include "support/program.h"
@@ -543,7 +543,7 @@ TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
 }
 
 TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
-    const fs::path impdat = folders.prog() + "imp.dat";
+    const fs::path impdat = folders.data() + "imp.dat";
     // Without imp.dat the configured export folder is written to it.
     impdb->Show();
     EXPECT_EQ(fromQ(impdb->dbtxt->text()), exportdir);
@@ -574,4 +574,35 @@ TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
     impdb->closebtnClick();
     EXPECT_FALSE(impdb->isVisible());
     EXPECT_EQ(ReadFile(impdat), "/other/\n");
+}
+
+// Another installation's texts longer than the columns here are stored cut at whole characters.
+TEST_F(ExportImport, TextsLongerThanTheColumnsAreStoredCut) {
+    const fs::path folder = folders.root.path() / "long";
+    const auto accents = [](int n) { return QString(n, QChar(0xE9)).toUtf8().toStdString(); };
+    MakeExportDb(folder, "INSERT INTO members (callsign, Name, phone, Type) VALUES ('W9LONG', '" +
+                             std::string(30, 'n') + accents(30) + "', '555-0100-0199-77', 'GMRS');");
+    Import(folder.string() + "/");
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(Rows(log(), "SELECT Name || '|' || phone FROM members WHERE callsign = 'W9LONG'"),
+              std::vector<std::string>{"N" + std::string(29, 'n') + accents(20) + "|555-0100-019"});
+}
+
+// An installed program folder cannot be written: the window keeps its file in the data folder and
+// takes over the one an earlier version left beside the program.
+TEST_F(ExportImport, ImportWindowKeepsItsFolderInTheDataFolder) {
+    const fs::path old = folders.prog() + "imp.dat", impdat = folders.data() + "imp.dat";
+    WriteFile(old, "/old/place/\n");
+    impdb->Show();
+    EXPECT_EQ(lastimpdir, "/old/place/");
+    EXPECT_EQ(ReadFile(impdat), "/old/place/\n");
+    impdb->closebtnClick();
+
+    WriteFile(old, "/stale/\n");
+    progdir = folders.root.str() + "/gone/";  // a program folder nothing can be written to, even by root
+    impdb->Show();
+    EXPECT_EQ(lastimpdir, "/old/place/");
+    impdb->closebtnClick();
+    EXPECT_EQ(ReadFile(old), "/stale/\n");
+    EXPECT_TRUE(sink.errors.empty());
 }

@@ -180,6 +180,34 @@ TEST_F(MainWindow, LayoutMenusAndGrids) {
     EXPECT_TRUE(sink.errors.empty());
 }
 
+// A full disk or a folder that refuses the file: the start says so once and still prepares the window
+// completely, working from the configuration in memory.
+TEST_F(MainWindow, ConfigurationThatCannotBeStoredStillGivesAPreparedWindow) {
+    Seed(LogRows);
+    const fs::path blocker = folders.data() + "net.cfg.tmp";  // where net.cfg is written first
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"No space left on device", [&] { fs::create_symlink("/dev/full", blocker); }},
+        {"Is a directory", [&] { fs::create_directory(blocker); }},
+    };
+    for (const auto& [reason, block] : cases) {
+        SCOPED_TRACE(reason);
+        block();
+        gmrsmode = false;
+        Start();
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_NE(sink.errors[0].find(reason), std::string::npos) << sink.errors[0];
+        EXPECT_NE(sink.errors[0].find(folders.data() + "net.cfg"), std::string::npos) << sink.errors[0];
+        EXPECT_TRUE(gmrsmode);
+        EXPECT_EQ(QuickEntries(), std::vector<std::string>{"WQBB222=Bob Bell"});
+        EXPECT_EQ(mainfrm->chknum->text(), "2");
+        EXPECT_TRUE(QuickSearchFocused());
+        EXPECT_EQ(cfg.dbdir.str(), folders.data());
+        TearDown();
+        fs::remove(blocker);
+        sink.clear();
+    }
+}
+
 TEST_F(MainWindow, PreparationShowsTheNewestSessionWithItsServiceMembersAndTheFirstPrinter) {
     Seed(LogRows);
     gmrsmode = false;

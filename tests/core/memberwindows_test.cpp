@@ -209,6 +209,19 @@ TEST_F(MemberWindows, QuickAddChecksInTheFilledLines) {
     EXPECT_EQ(Stored("SELECT count(*) FROM checkin"), "2");
 }
 
+TEST_F(MemberWindows, QuickAddStoresTextsCutToTheColumns) {
+    AddSession();
+    quickfrm->Show();
+    QTableWidget* grid = quickfrm->addgrid;
+    grid->item(0, 0)->setText(QString(40, 'w'));
+    grid->item(0, 1)->setText("ann " + QString(80, QChar(0x00E9)));
+    grid->item(0, 2)->setText(QString(49, 'x') + QString::fromUtf8("\xF0\x9D\x84\x9E"));  // a pair across 50
+    quickfrm->addbtnClick();
+    EXPECT_EQ(Stored("SELECT callsign || '|' || name || '|' || location FROM checkin"),
+              std::string(15, 'W') + "|Ann " + QString(46, QChar(0x00E9)).toUtf8().toStdString() + "|X" +
+                  std::string(48, 'x'));
+}
+
 TEST_F(MemberWindows, QuickAddCloseKeepsTheLinesAndAFailureLosesNone) {
     quickfrm->Show();
     quickfrm->addgrid->item(0, 0)->setText("W1AAA");

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QThread>
 #include <filesystem>
+#include <map>
 
 #include "app/forms.h"
 #include "base/busy.h"
@@ -141,7 +142,8 @@ TEST_F(Startup, NewArgumentInAnyCaseResetsTheDataFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(" ").toStdString());
         WriteCompleteConfig(folders);
-        WriteFile(folders.data() + "fcc.db", "");  // an empty license file is not replaced unless reset
+        const std::string unreadable(4096, 'x');
+        WriteFile(folders.data() + "fcc.db", unreadable);  // a damaged license file is not replaced unless reset
         sink.clear();
         if (c.reset) {  // the reset removed net.cfg: the gate asks, and nobody saves here
             WhenModal([](QWidget*) { cfgfrm->closebtnClick(); });
@@ -150,7 +152,7 @@ TEST_F(Startup, NewArgumentInAnyCaseResetsTheDataFiles) {
         Start(c.args);
         EXPECT_EQ(sink.messages, c.reset ? std::vector<std::string>{"All files have been reset."}
                                          : std::vector<std::string>{});
-        EXPECT_EQ(fs::file_size(folders.data() + "fcc.db") > 0, c.reset);
+        EXPECT_EQ(ReadFile(folders.data() + "fcc.db") != unreadable, c.reset);
         EXPECT_EQ(plat::ExitRequested().has_value(), c.reset);
         TearDown();
         fs::remove_all(folders.data());
@@ -164,47 +166,150 @@ TEST_F(Startup, ResetWithNoFilesStillReports) {
     EXPECT_EQ(sink.messages, std::vector<std::string>{"All files have been reset."});
 }
 
-// The real program, as a process on a virtual X display: the gate's exit code reaches the system.
-TEST(StartupProcess, GateExitCodeOfTheRealProgram) {
-    if (QProcess::execute("sh", {"-c", "command -v Xvfb && command -v xdotool"}) != 0)
-        GTEST_SKIP() << "Xvfb or xdotool missing";
-    TempDir appdata;
-    // The server picks a free display itself and writes its number once it is ready.
-    QProcess xvfb;
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.waitForStarted());
-    ASSERT_TRUE(xvfb.waitForReadyRead(10000));
-    const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+namespace {
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LOCALAPPDATA", QString::fromStdString(appdata.str()));
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    program.setProcessEnvironment(env);
-    program.start(CORVANE_BIN, {});
-    ASSERT_TRUE(program.waitForStarted());
+// The real program as processes on a virtual X display, with its data under a temporary LOCALAPPDATA.
+class StartupProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QProcess::execute("sh", {"-c", "command -v Xvfb && command -v xdotool"}) != 0)
+            GTEST_SKIP() << "Xvfb or xdotool missing";
+        // The server picks a free display itself and writes its number once it is ready.
+        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(xvfb.waitForStarted());
+        ASSERT_TRUE(xvfb.waitForReadyRead(10000));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("LOCALAPPDATA", QString::fromStdString(folders.root.str()));
+        env.insert("DISPLAY", ":" + QString::fromLatin1(xvfb.readLine()).trimmed());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+    }
 
-    // Clicks a point of the window with this exact title once it is shown.
-    auto click = [&](const QString& title, int x, int y) {
+    void TearDown() override {
+        for (auto& p : programs)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        xvfb.terminate();
+        xvfb.waitForFinished();
+    }
+
+    QProcess& Launch(const std::string& workingFolder = "") {
+        auto& program = *programs.emplace_back(std::make_unique<QProcess>());
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QString::fromStdString(workingFolder));
+        program.start(CORVANE_BIN, {});
+        EXPECT_TRUE(program.waitForStarted());
+        return program;
+    }
+
+    // Runs an xdotool pipeline on the display; answers whether it succeeded within 15 s.
+    bool Xdo(const QString& script) {
         QProcess tool;
         tool.setProcessEnvironment(env);
-        tool.start("sh", {"-c", QString("xdotool search --sync --onlyvisible --name '^%1$' | head -1 | "
-                                        "xargs -I{} xdotool mousemove --window {} %2 %3 click 1")
-                                    .arg(title)
-                                    .arg(x)
-                                    .arg(y)});
-        return tool.waitForFinished(15000) && tool.exitCode() == 0;
-    };
-    EXPECT_TRUE(click("Organization", 760, 538));  // the Close button
+        tool.start("sh", {"-c", "timeout 15 sh -c '" + script + "'"});
+        return tool.waitForFinished(20000) && tool.exitCode() == 0;
+    }
+    static QString FindWindow(const QString& title) {
+        return QString("xdotool search --sync --onlyvisible --name \"^%1$\" | head -1").arg(title);
+    }
+    bool Shown(const QString& title) { return Xdo(FindWindow(title)); }
+
+    // Clicks a point of the window with this exact title once it is shown.
+    bool Click(const QString& title, int x, int y) {
+        return Xdo(FindWindow(title) +
+                   QString(" | xargs -I{} xdotool mousemove --window {} %1 %2 click 1").arg(x).arg(y));
+    }
+
+    // Presses OK in a message box with this title: its button lies at the lower right corner.
+    bool PressOk(const QString& title) {
+        return Xdo(FindWindow(title) +
+                   " | xargs -I{} sh -c \"eval \\$(xdotool getwindowgeometry --shell {}); "
+                   "xdotool mousemove --window {} \\$((WIDTH-60)) \\$((HEIGHT-20)) click 1\"");
+    }
+
+    static bool Ends(QProcess& program) {
+        if (program.waitForFinished(15000)) return program.exitStatus() == QProcess::NormalExit;
+        program.kill();
+        program.waitForFinished();
+        return false;
+    }
+
+    ProgramFolders folders;
+    QProcess xvfb;
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> programs;
+};
+
+}  // namespace
+
+TEST_F(StartupProcess, GateExitCodeOfTheRealProgram) {
+    QProcess& program = Launch();
+    EXPECT_TRUE(Click("Organization", 760, 538));  // the Close button
     QThread::msleep(300);
-    EXPECT_TRUE(click("Warning", 296, 212));  // the OK button
-    const bool ended = program.waitForFinished(15000);
-    if (!ended) program.kill();
-    xvfb.terminate();
-    xvfb.waitForFinished();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(Click("Warning", 296, 212));  // the OK button
+    ASSERT_TRUE(Ends(program));
     EXPECT_EQ(program.exitCode(), 5);
-    EXPECT_TRUE(fs::exists(appdata.path() / "Corvane" / "net.cfg"));
+    EXPECT_TRUE(fs::exists(folders.data() + "net.cfg"));
+}
+
+namespace {
+// Every entry under a folder with its size and time of change.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> all;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        all[e.path().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
+    return all;
+}
+}  // namespace
+
+TEST_F(StartupProcess, OneProgramPerDataFolderAndACrashedOneDoesNotBlock) {
+    WriteCompleteConfig(folders);
+    QProcess& first = Launch();
+    ASSERT_TRUE(Shown("Corvane v2.0.3"));
+    QThread::msleep(300);
+    const auto before = Snapshot(folders.data());
+
+    QProcess& second = Launch();
+    EXPECT_TRUE(PressOk("corvane"));
+    ASSERT_TRUE(Ends(second));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(Snapshot(folders.data()), before);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill();  // as a crash: the lock stays behind
+    first.waitForFinished();
+    ASSERT_TRUE(fs::exists(folders.data() + "corvane.lock"));
+    QProcess& third = Launch();
+    EXPECT_TRUE(Shown("Corvane v2.0.3"));
+    EXPECT_EQ(third.state(), QProcess::Running);
+}
+
+// A damaged net.cfg: one report, then the configuration dialog asks again; nothing is made in the
+// folder the program was started from.
+TEST_F(StartupProcess, DamagedConfigurationIsReportedAndAskedForAgain) {
+    TCfgRec relative;
+    relative.orgname.set("Valley Net Club");
+    relative.dbdir.set("db");
+    relative.expdir.set("export/");
+    relative.dldir.set("download/");
+    std::string noise(10'000'000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 11);
+    const std::pair<const char*, std::string> cases[] = {
+        {"relative folders", std::string(reinterpret_cast<const char*>(&relative), sizeof relative)},
+        {"10 MB of noise", noise},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TempDir startedFrom;
+        fs::create_directories(folders.data());
+        WriteFile(folders.data() + "net.cfg", bytes);
+        QProcess& program = Launch(startedFrom.str());
+        EXPECT_TRUE(PressOk("Error"));
+        EXPECT_TRUE(Shown("Organization"));
+        EXPECT_TRUE(fs::is_empty(startedFrom.path()));
+        EXPECT_EQ(fs::file_size(folders.data() + "net.cfg"), 2818u);
+        program.kill();
+        program.waitForFinished();
+    }
 }

@@ -125,10 +125,13 @@ TEST_F(Downloader, RunsTheWholeQueueAndLogsEveryFailure) {
                         "HEAD /sat.zip: 6 of 6 File: " + Local("sat_fcc.zip")}));
     const std::vector<std::string> log = Log();
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0], "Error: Connection refused");
+    // Each error line names the address that failed.
+    EXPECT_EQ(log[0], "Error: " + closed + ": Connection refused");
     EXPECT_EQ(log[1], "Status: 404");
-    EXPECT_EQ(log[2], "Error: Error transferring " + server.url("/wed.zip") + " - server replied: Not Found");
-    EXPECT_EQ(log[3], "Error: Timed out waiting for data from 127.0.0.1");
+    EXPECT_EQ(log[2], "Error: " + server.url("/wed.zip") + ": Error transferring " + server.url("/wed.zip") +
+                          " - server replied: Not Found");
+    EXPECT_EQ(log[3], "Error: " + server.url("/fri.zip") + ": Timed out waiting for data from 127.0.0.1");
+    EXPECT_EQ(dlfrm->Failures, (std::vector<std::string>{log[0].substr(7), log[2].substr(7), log[3].substr(7)}));
 
     EXPECT_EQ(ReadFile(Local("mon_fcc.zip")), "monday");
     EXPECT_FALSE(fs::exists(Local("tue_fcc.zip")));
@@ -155,7 +158,7 @@ TEST_F(Downloader, TheExpectedSizeComesFromTheHeadAnswer) {
         const char* log;
     } cases[] = {
         {"content-LENGTH", "2048", 2048, nullptr},
-        {"Content-Length", "abc", 0, "Error: \"abc\" is not a valid whole number"},
+        {"Content-Length", "abc", 0, ": \"abc\" is not a valid whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -168,7 +171,8 @@ TEST_F(Downloader, TheExpectedSizeComesFromTheHeadAnswer) {
         dlfrm->TotalBytes = 77;
         dlfrm->DownloadOne(0);
         EXPECT_EQ(dlfrm->TotalBytes, c.total);
-        EXPECT_EQ(Log(), c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{});
+        EXPECT_EQ(Log(), c.log ? std::vector<std::string>{"Error: " + server.url("/f.zip") + c.log}
+                               : std::vector<std::string>{});
         // A failed HEAD sends no GET and creates no file.
         EXPECT_EQ(server.requests.size(), c.log ? 1u : 2u);
         EXPECT_EQ(fs::exists(Local("f.zip")), c.log == nullptr);

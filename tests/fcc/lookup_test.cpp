@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +239,14 @@ TEST_F(LookupTest, UnknownCallSignEmptiesTheWindowAndQuotesTheTextAsTyped) {
     EXPECT_EQ(myhttp->focusWidget(), myhttp->calltxt);
 }
 
+TEST_F(LookupTest, HugePasteIsCutToTheLongestName) {
+    QApplication::clipboard()->setText("1" + QString(100'000, 'w'));
+    myhttp->calltxt->setFocus();
+    QTest::keyClick(myhttp->calltxt, Qt::Key_V, Qt::ControlModifier);
+    myhttp->getbtn->click();
+    EXPECT_EQ(sink.messages, std::vector<std::string>{"Callsign 1" + std::string(199, 'w') + " NOT found."});
+}
+
 // The name goes into the statement as literal text: quotes, % and _ are plain characters; * and ?
 // are the operator's wildcards. Each case names the call signs listed, or shown for a single hit.
 TEST_F(LookupTest, NameSearchMatchesTheTextAnywhereInTheNameAndOnlyAsTyped) {
@@ -303,6 +312,37 @@ TEST_F(LookupTest, HitListShowsEveryHitAndTheClickedOneIsShown) {
     EXPECT_EQ(Text(myhttp->calllbl), "WRPC200");
     NameSearch("club", GMRS, 4, 1);  // a new showing forgets the earlier click
     EXPECT_EQ(Text(myhttp->calllbl), "WRAB100");
+}
+
+TEST_F(LookupTest, TheChosenHitIsShownAlsoWhenItsCallSignHasOtherRows) {
+    // Later rows of call signs that earlier licensees hold too.
+    Add({"GEN", "WQSM001", "SMITH, LINDA F", "L1010", "0001010101", "E", "9 PINE RD", "ELKO", "NV"});
+    Add({"GEN", "WQSM003", "BAKER, ROY", "L1011", "0001111011", "A", "", "BEND", "OR"});
+    d.gen.refresh();
+    struct Case {
+        const char* text;
+        std::size_t listed;
+        int click;
+        const char* call;
+        const char* name;
+        const char* frn;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"smith", 3, 0, "WQSM001", "Smith, Linda F", "0001010101", "Expired"},  // closed: the last hit
+        {"smith", 3, 3, "WQSM001", "Smith, Linda F", "0001010101", "Expired"},
+        {"smith", 3, 1, "WQSM001", "Smith, John", "0003333333", "Expired"},
+        {"baker", 1, 0, "WQSM003", "Baker, Roy", "0001111011", "Active"},  // the only hit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " click " + std::to_string(c.click));
+        NameSearch(c.text, GMRS, c.listed, c.click);
+        EXPECT_EQ(Text(myhttp->calllbl), c.call);
+        EXPECT_EQ(Text(myhttp->namelbl), c.name);
+        EXPECT_EQ(Text(myhttp->frnlbl), c.frn);
+        EXPECT_EQ(Text(myhttp->statlbl), c.status);
+    }
+    EXPECT_EQ(Text(myhttp->citylbl), "Bend");
 }
 
 TEST_F(LookupTest, NameRoadAsksForTheServiceWhateverTheLastOneWasAndKeepsTheGroupAsItStood) {

@@ -7,11 +7,15 @@
 #include <functional>
 #include <regex>
 
+#include <sqlite3.h>
+
 #include "base/busy.h"
 #include "base/globals.h"
 #include "core/data.h"
+#include "core/main.h"
 #include "fcc/dlpath.h"
 #include "fcc/dlsequencial.h"
+#include "fcc/fcc.h"
 #include "fcc/fccdb.h"
 #include "fcc/licensestore.h"
 #include "fcc/pickstate.h"
@@ -20,6 +24,7 @@
 #include "support/folders.h"
 #include "support/httpserver.h"
 #include "support/modal.h"
+#include "support/program.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -231,24 +236,70 @@ TEST_F(Uls, WeeklyAndStateChoicesDecideWhatIsKeptAndCounted) {
     EXPECT_TRUE(fs::exists(Folder() + "EN.dat")) << "kept when deletion is not asked for";
 }
 
-TEST_F(Uls, RecordFilesOfDifferentLengthsPairTheirFirstLinesAndSaySo) {
-    const Lines three = {"WQAA100", "WQBB200", "WQCC300"};
-    for (bool enLonger : {true, false}) {
-        SCOPED_TRACE(enLonger ? "EN.dat longer" : "HD.dat longer");
+// A renewed licence keeps its system id: the update replaces its row, and a lookup shows the new one.
+TEST_F(Uls, AWeeklyUpdateReplacesTheLicencesRowAndLookupsShowIt) {
+    for (bool keyless : {false, true}) {
+        SCOPED_TRACE(keyless ? "a database made without the key" : "the template");
         sink.clear();
-        Lines en, hd;
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (enLonger || i < 2) en.push_back(En(three[i], "N", "TX"));
-            if (!enLonger || i < 2) hd.push_back(Hd(three[i]));
-        }
-        RecordFiles(en, hd);
+        d.feds.execute("delete from GEN; insert into GEN (callsign, name) values ('OLD1', 'Kept, Old');");
+        // Without the key, earlier updates may have left several rows of one licence.
+        if (keyless) d.feds.execute("drop index gen_sysid; insert into GEN (sysid, callsign, name, status) values "
+                                    "('1WQBA001', 'WQBA001', 'Renewed, Oldest', 'E'), "
+                                    "('1WQZZ900', 'WQZZ900', 'Stale, Row', 'E');");
+        d.feds.execute("insert into GEN (sysid, callsign, name, status) values ('1WQBA001', 'WQBA001', 'Renewed, Old', "
+                       "'E'), ('1WQZZ900', 'WQZZ900', 'Other, Kept', 'A');");
+        RecordFiles({En("WQBA001", "Renewed, New", "TX"), En("WQCC300", "C", "TX")}, {Hd("WQBA001"), Hd("WQCC300")});
+        weekly = true;
         fccfrm->ImportUls();
-        EXPECT_EQ(Calls("GEN"), (Lines{"WQAA100", "WQBB200"}));
-        ASSERT_EQ(sink.messages.size(), 2u);
-        EXPECT_EQ(sink.messages[0], "EN.dat and HD.dat hold different numbers of records; only the first 2 of each "
-                                    "were imported.");
-        ExpectProcessed(sink.messages[1], 2, 2);
+
+        EXPECT_EQ(Select("select sysid, callsign, name, status from GEN order by sysid"),
+                  (Lines{"<null>:OLD1:Kept, Old:<null>", "1WQBA001:WQBA001:Renewed, New:A", "1WQCC300:WQCC300:C:A",
+                         "1WQZZ900:WQZZ900:Other, Kept:A"}));
+        EXPECT_EQ(Select("select name from sqlite_master where type = 'index' and tbl_name = 'GEN' order by name"),
+                  (Lines{"gen_callsign", "gen_sysid"}));
+        ASSERT_TRUE(FindCall("wqba001"));
+        EXPECT_EQ(d.gen.fieldByName("name").asString(), "Renewed, New");
+        EXPECT_EQ(d.gen.fieldByName("status").asString(), "A");
     }
+}
+
+// Line i of both files must be one licence: otherwise statuses and dates land on the wrong licensees.
+TEST_F(Uls, RecordFilesThatDoNotPairLineByLineChangeNothingAndSayWhere) {
+    const Lines en = {En("WQAA100", "A", "TX"), En("WQBB200", "B", "TX"), En("WQCC300", "C", "TX")};
+    const Lines hd = {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300")};
+    const std::string folder = Folder();
+    const std::string apart = ": the two files do not hold the same licences";
+    struct Case {
+        const char* what;
+        Lines en, hd;
+        std::string error;
+    } cases[] = {
+        {"HD.dat empty", en, {},
+         folder + "HD.dat ends after line 0 but " + folder + "EN.dat goes on with line 1" + apart},
+        {"HD.dat shorter", en, {hd[0], hd[1]},
+         folder + "HD.dat ends after line 2 but " + folder + "EN.dat goes on with line 3" + apart},
+        {"EN.dat shorter", {en[0]}, hd,
+         folder + "EN.dat ends after line 1 but " + folder + "HD.dat goes on with line 2" + apart},
+        {"HD lines of other licences", en, {hd[0], hd[2], hd[1]},
+         "Line 2 of " + folder + "EN.dat (system id 1WQBB200) and line 2 of " + folder +
+             "HD.dat (system id 1WQCC300) are not the same licence"},
+    };
+    fccfrm->Show();
+    for (const Case& c : cases)
+        for (bool weeklyImport : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (weeklyImport ? " weekly" : " full"));
+            sink.clear();
+            RecordFiles(c.en, c.hd);
+            weekly = weeklyImport;
+            EXPECT_FALSE(plat::Guard([] { fccfrm->ImportUls(); }));
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0], c.error + ". Nothing was imported; the license table is unchanged.");
+            sink.errors.clear();
+            EXPECT_TRUE(sink.messages.empty());
+            EXPECT_EQ(Select("select callsign, name from GEN"), Lines{"OLD1:Kept, Old"});
+            EXPECT_TRUE(d.gen.active() && d.hen.active());
+            EXPECT_TRUE(fs::exists(Folder() + "HD.dat")) << "kept to be looked at";
+        }
 }
 
 TEST_F(Uls, WithoutBothRecordFilesNothingChanges) {
@@ -372,74 +423,95 @@ TEST_F(Uls, AFullDownloadForChosenStatesKeepsItsFilesWhenAsked) {
     EXPECT_EQ(DatAndZipFiles("ham"), (Lines{"EN.dat", "HD.dat", "l_amat.zip"}));
 }
 
-// An archive that did not arrive, or arrived damaged, ends the button's work before the import.
-TEST_F(Uls, AFailedOrDamagedArchiveStopsBeforeTheImport) {
+// A download that failed ends the button's work before any archive is opened, naming the address
+// and why; an archive that arrived damaged ends it before the import.
+TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed) {
+    const std::string daily = "/download/pub/uls/daily/l_gm_", full = "/download/pub/uls/complete/";
     struct Case {
         const char* what;
         bool weeklyDownload;
-        std::string expectedError;
+        int service;
+        std::vector<std::string> errorParts;
     } cases[] = {
-        {"Tuesday answered 404", true, "tue_fcc.zip"},
-        {"a damaged complete archive", false, "l_gmrs.zip"},
+        {"Tuesday answered 404", true, 0,
+         {"The download failed:\n" + server.url(daily + "tue.zip") + ": ", "Not Found"}},
+        {"the transfer dropped", false, 0,
+         {"The download failed:\n" + server.url(full + "l_gmrs.zip") + ": Connection closed",
+          "\nNothing was imported; the license table is unchanged."}},
+        {"a damaged complete archive", false, 1, {"l_amat.zip"}},
     };
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
     for (const char* day : days) {
         const std::string call = "WQ" + std::string(day);
-        const std::string url = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
+        const std::string route = daily + day + ".zip";
         if (std::string(day) == "tue")
-            server.on(url, HttpServer::Response().Status(404).Body("gone"));
+            server.on(route, HttpServer::Response().Status(404).Body("gone"));
         else
-            server.file(url, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
+            server.file(route, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
     }
-    server.file("/download/pub/uls/complete/l_gmrs.zip", ReadFile(Fixture("damaged.zip")));
+    server.on(full + "l_gmrs.zip", HttpServer::Response().Body(std::string(20000, 'z')).Drop(100));
+    server.file(full + "l_amat.zip", ReadFile(Fixture("damaged.zip")));
     fccfrm->areagrp->setItemIndex(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sink.clear();
         // Last week's archive must not be unpacked in place of the one that failed.
         WriteFile(Folder() + "tue_fcc.zip", Zip({{"EN.dat", En("WQSTALE", "S", "TX")}, {"HD.dat", Hd("WQSTALE")}}));
+        fccfrm->servbox->setItemIndex(c.service);
         fccfrm->dlbox->setItemIndex(c.weeklyDownload ? 0 : 1);
         ConfirmFolder();
         Press();
         ASSERT_EQ(sink.errors.size(), 1u);
-        EXPECT_NE(sink.errors[0].find(c.expectedError), std::string::npos) << sink.errors[0];
+        for (const std::string& part : c.errorParts)
+            EXPECT_NE(sink.errors[0].find(part), std::string::npos) << sink.errors[0];
+        const bool archiveOpened = sink.errors[0].find("Cannot open zip archive") != std::string::npos;
+        EXPECT_EQ(archiveOpened, c.service == 1) << sink.errors[0];
         EXPECT_TRUE(sink.messages.empty());
         EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+        EXPECT_EQ(Calls("HEN"), Lines{"K0OLD"});
         EXPECT_TRUE(fccfrm->showing());
     }
-    EXPECT_NE(dlfrm->slog->toPlainText().indexOf("Status: 404"), -1);
-    EXPECT_TRUE(fs::exists(Folder() + "mon_en.dat"));
-    EXPECT_FALSE(fs::exists(Folder() + "wed_en.dat")) << "later days are not unpacked";
+    EXPECT_NE(dlfrm->slog->toPlainText().indexOf(plat::toQ("Error: " + server.url(daily + "tue.zip") + ": ")), -1);
+    EXPECT_NE(dlfrm->slog->toPlainText().indexOf(plat::toQ("Error: " + server.url(full + "l_gmrs.zip") + ": ")), -1);
+    EXPECT_FALSE(fs::exists(Folder() + "mon_en.dat")) << "no day is unpacked when one failed";
 }
 
 TEST_F(Uls, WithoutADownloadTheImportTakesTheFilesInTheFolder) {
     struct Case {
         const char* what;
         bool skip;
+        int download;  // 0 Weekly: the files are added; 1 Full: they replace the table
         std::function<void()> states;
         Lines calls;
+        int processed;
     } cases[] = {
-        {"states cancelled", false, [] { statefrm->cancelbtn->click(); }, {"WQAA100", "WQBB200"}},
+        {"states cancelled", false, 1, [] { statefrm->cancelbtn->click(); }, {"WQAA100", "WQBB200"}, 2},
         {"download skipped",
          true,
+         1,
          [] {
              statefrm->st4->setText("ca");
              statefrm->okbtn->click();
          },
-         {"WQBB200"}},
+         {"WQBB200"},
+         1},
+        {"weekly, download skipped", true, 0, [] { statefrm->okbtn->click(); }, {"OLD1", "WQAA100", "WQBB200"}, 2},
+        {"weekly, states cancelled", false, 0, [] { statefrm->cancelbtn->click(); }, {"OLD1", "WQAA100", "WQBB200"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sink.clear();
+        d.feds.execute("delete from GEN; insert into GEN (callsign) values ('OLD1');");
         RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "CA")}, {Hd("WQAA100"), Hd("WQBB200")});
         fccfrm->skip->setChecked(c.skip);
+        fccfrm->dlbox->setItemIndex(c.download);
         ConfirmFolder();
         WhenModal([&c](QWidget*) { c.states(); });
         Press();
         EXPECT_TRUE(server.requests.empty());
         EXPECT_EQ(Calls("GEN"), c.calls);
         ASSERT_EQ(sink.messages.size(), 1u);
-        EXPECT_TRUE(sink.messages[0].starts_with("Processed  " + std::to_string(c.calls.size())));
+        EXPECT_TRUE(sink.messages[0].starts_with("Processed  " + std::to_string(c.processed) + " records"));
     }
 }
 
@@ -572,4 +644,64 @@ TEST_F(Uls, TheStateDialogKeepsTwoLetterCodesInUpperCase) {
         EXPECT_EQ(statelist, c.kept);
         EXPECT_EQ(statecancel, c.cancelled);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The download address
+
+class UlsAddress : public RunningProgram {
+protected:
+    void TearDown() override {
+        qunsetenv("CORVANE_ULS_URL");
+        RunningProgram::TearDown();
+    }
+};
+
+TEST_F(UlsAddress, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
+    const std::pair<const char*, std::string> cases[] = {
+        {nullptr, "https://data.fcc.gov"},
+        {"", "https://data.fcc.gov"},
+        {"http://mirror.example:81/", "http://mirror.example:81"},
+    };
+    for (const auto& [set, address] : cases) {
+        if (set)
+            qputenv("CORVANE_ULS_URL", set);
+        else
+            qunsetenv("CORVANE_ULS_URL");
+        EXPECT_EQ(UlsBaseAddress(), address) << (set ? set : "unset");
+    }
+}
+
+// The program as started, its import window opened from the menu, downloads from the address the
+// environment gives.
+TEST_F(UlsAddress, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
+    HttpServer server;
+    TempDir staging;
+    const std::string en = staging.str() + "/EN.dat", hd = staging.str() + "/HD.dat", zip = staging.str() + "/a.zip";
+    WriteFile(en, Join({En("WQMI001", "Mirror, Ann", "TX")}));
+    WriteFile(hd, Join({Hd("WQMI001")}));
+    plat::WriteZip(zip, {{en, "EN.dat"}, {hd, "HD.dat"}});
+    server.file("/download/pub/uls/complete/l_gmrs.zip", ReadFile(zip));
+    qputenv("CORVANE_ULS_URL", plat::toQ(server.url("/")).toUtf8());
+    Start();
+    mainfrm->MenuItem8->trigger();
+    ASSERT_TRUE(fccfrm->showing());
+    fccfrm->servbox->setItemIndex(0);
+    fccfrm->areagrp->setItemIndex(0);
+    WhenModal([](QWidget*) { pathfrm->okbtn->click(); });
+    QTest::mouseClick(fccfrm->dlbtn, Qt::LeftButton);
+    EXPECT_TRUE(ModalActionsDone());
+
+    EXPECT_EQ(server.requests,
+              (Lines{"HEAD /download/pub/uls/complete/l_gmrs.zip", "GET /download/pub/uls/complete/l_gmrs.zip"}));
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_TRUE(sink.messages[0].starts_with("Processed  1 records, out of 1 total")) << sink.messages[0];
+    plat::Connection fcc;
+    fcc.database = folders.data() + "fcc.db";
+    plat::Query q(fcc, "stored");
+    q.sql = "select callsign || ':' || name from GEN";
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.fields().front()->asString(), "WQMI001:Mirror, Ann");
 }

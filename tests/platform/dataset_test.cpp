@@ -1,6 +1,7 @@
 #include "platform/dataset.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -486,6 +487,77 @@ TEST(Dataset, TransactionsCommitRollbackAndDisconnect) {
     EXPECT_EQ(Message([&] { other.execute("SELEC 1"); }), "near \"SELEC\": syntax error");
 }
 
+TEST(Dataset, BoundValuesAreStoredAsGivenNeverReadAsSql) {
+    LogDb db;
+    const std::string awkward = "O'Brien \"x\"; DROP TABLE nets; --";
+    EXPECT_EQ(db.conn.execute("INSERT INTO nets (name, Sced, purp, servtyp) VALUES (?, ?, ?, ?)",
+                              {awkward, std::int64_t{42}, 2.5, plat::DbNull{}}),
+              1);
+    EXPECT_EQ(Scalar(db.conn, "SELECT name || '|' || Sced || '|' || purp || '|' || coalesce(servtyp, 'null') FROM nets"),
+              awkward + "|42|2.5|null");
+    EXPECT_EQ(db.conn.execute("UPDATE nets SET purp = ?2 WHERE name = ?1", {awkward, std::string("p")}), 1);
+    EXPECT_EQ(Scalar(db.conn, "SELECT purp FROM nets"), "p");
+
+    // Faults name themselves and change nothing.
+    EXPECT_THROW(db.conn.execute("UPDATE nets SET purp = ?", {std::string("a"), std::string("b")}), DbError);
+    EXPECT_THROW(db.conn.execute("UPDATE nets SET purp = ?; DELETE FROM nets", {std::string("a")}), DbError);
+    EXPECT_EQ(Scalar(db.conn, "SELECT count(*) || purp FROM nets"), "1p");
+
+    // A query binds its values when it opens, counts, reads by index and runs.
+    for (const char* name : {"b*", "a[x]", "it's"})
+        db.conn.execute("INSERT INTO nets (name, Sced, purp) VALUES (?, '', '')", {std::string(name)});
+    Query q(db.conn, "q");
+    q.sql = "SELECT name FROM nets WHERE name GLOB ? OR name = ? ORDER BY name";
+    q.params = {std::string("*[[]x]*"), std::string("it's")};
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldByName("name").asString(), "a[x]");
+    EXPECT_EQ(q.textAt(1, q.fieldByName("name")), "it's");
+    EXPECT_EQ(q.textAt(2, q.fieldByName("name")), "");
+    q.close();
+    q.sql = "DELETE FROM nets WHERE name = ?";
+    q.params = {std::string("b*")};
+    q.execSQL();
+    EXPECT_EQ(Scalar(db.conn, "SELECT group_concat(name, ',') FROM (SELECT name FROM nets ORDER BY name)"),
+              awkward + ",a[x],it's");
+}
+
+TEST(Dataset, TransactionStoresOnCommitAndUndoesWhenLeftEarly) {
+    LogDb db;
+    plat::Connection other;
+    other.database = db.conn.database;
+    other.connect();
+    const auto addNet = [&](const std::string& name) {
+        db.conn.execute("INSERT INTO nets (name, Sced, purp) VALUES (?, '', '')", {name});
+    };
+    {
+        plat::Transaction work(db.conn);
+        addNet("a");
+        EXPECT_EQ(Scalar(other, "SELECT count(*) FROM nets"), "0") << "not stored before the commit";
+        work.commit();
+    }
+    EXPECT_EQ(Scalar(other, "SELECT count(*) FROM nets"), "1");
+    try {
+        plat::Transaction work(db.conn);
+        addNet("b");
+        addNet("c");
+        db.conn.execute("INSERT INTO nosuch VALUES (1)");
+        work.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(Scalar(db.conn, "SELECT group_concat(name) FROM nets"), "a") << "the failed block is undone whole";
+
+    // Inside a manual transaction it undoes only its own work.
+    db.conn.setAutoCommit(false);
+    addNet("d");
+    {
+        plat::Transaction work(db.conn);
+        addNet("e");
+    }
+    db.conn.commit();
+    EXPECT_EQ(Scalar(other, "SELECT group_concat(name) FROM (SELECT name FROM nets ORDER BY name)"), "a,d");
+}
+
 TEST(Dataset, NonDatabaseFileRaisesAndIsLeftAlone) {
     TempDir dir;
     const auto path = dir.path() / "fcc.db";
@@ -635,6 +707,35 @@ TEST(Dataset, LargeTableMovesByKeysetAndLocatesThroughTheIndex) {
     g.remove();
     EXPECT_EQ(Lower(g.fieldByName("callsign").asString()), "wr0000");
     EXPECT_EQ(g.recordCount(), LicenseDb::rows);
+}
+
+// The statements a connection holds prepared now.
+std::set<sqlite3_stmt*> LiveStatements(plat::Connection& c) {
+    std::set<sqlite3_stmt*> live;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(c.handle(), nullptr); s; s = sqlite3_next_stmt(c.handle(), s)) live.insert(s);
+    return live;
+}
+
+TEST(Dataset, LargeTableMovesReuseTheStatementsPreparedOnce) {
+    LicenseDb db;
+    Table& g = db.gen;
+    g.open();
+    // A few moves of each kind prepare every statement shape a walk needs.
+    for (int i = 0; i < 5; ++i) g.next();
+    for (int i = 0; i < 5; ++i) g.prior();
+    g.last();
+    g.first();
+    const auto prepared = LiveStatements(db.conn);
+    EXPECT_FALSE(prepared.empty());
+    for (int i = 0; i < 200; ++i) g.next();
+    for (int i = 0; i < 100; ++i) g.prior();
+    g.last();
+    g.first();
+    EXPECT_EQ(LiveStatements(db.conn), prepared) << "no statement is prepared again, none is left behind";
+    for (sqlite3_stmt* s : prepared) EXPECT_FALSE(sqlite3_stmt_busy(s)) << "a held statement keeps no read open";
+
+    g.close();
+    EXPECT_TRUE(LiveStatements(db.conn).empty());
 }
 
 TEST(Dataset, QueryWalksCountsAndIsReadOnly) {

@@ -1,0 +1,170 @@
+// The connection to one SQLite database file and its transactions.
+#include "platform/dataset.h"
+
+#include <algorithm>
+
+#include "platform/datalayer/statement.h"
+#include "platform/errors.h"
+
+namespace plat {
+
+using namespace datalayer;
+
+Connection::~Connection() {
+    try {
+        disconnect();
+    } catch (const Error&) {
+        // a destructor cannot report; SQLite has stored what it could
+    }
+}
+
+void Connection::connect() {
+    if (db_) return;
+    if (database.empty()) throw DbError("No database file given");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        throw DbError(msg + ": " + database);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // SQLite opens any file lazily: read the schema now so a foreign file fails here, unaltered.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string msg = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        throw DbError(msg + ": " + database);
+    }
+    db_ = db;
+    if (!autoCommit_) run("BEGIN");
+}
+
+void Connection::disconnect() {
+    if (!db_) return;
+    forEachLive(datasets_, [](Dataset* ds) { ds->close(); });
+    std::string failure;
+    // A manual transaction is committed, not rolled back: closing must not lose what was written.
+    if (!sqlite3_get_autocommit(db_) &&
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failure = sqlite3_errmsg(db_);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (!failure.empty()) throw DbError(failure + ": " + database);
+}
+
+void Connection::execute(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(handle(), sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+int Connection::execute(const std::string& sql, const DbParams& params) {
+    sqlite3* db = handle();
+    Stmt s(db, sql, "", params);
+    if (!s.get()) throw DbError("No statement to run: " + sql);
+    sqlite3_stmt* more = nullptr;
+    const bool one = sqlite3_prepare_v2(db, s.tail(), -1, &more, nullptr) == SQLITE_OK && !more;
+    sqlite3_finalize(more);
+    if (!one) throw DbError("One statement at a time can take values: " + sql);
+    while (s.step()) {
+    }
+    return sqlite3_changes(db);
+}
+
+void Connection::run(const char* sql) { execute(sql); }
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+struct Statement::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::string context;
+
+    [[noreturn]] void failed() const { throw DbError(context + ": " + sqlite3_errmsg(db)); }
+};
+
+Statement::Statement(Connection& conn, const std::string& sql, std::string context) : d_(std::make_unique<Impl>()) {
+    d_->db = conn.handle();
+    d_->context = std::move(context);
+    if (sqlite3_prepare_v2(d_->db, sql.c_str(), int(sql.size()), &d_->stmt, nullptr) != SQLITE_OK) d_->failed();
+}
+
+Statement::~Statement() { sqlite3_finalize(d_->stmt); }
+
+void Statement::bindText(int index, std::string_view text) {
+    // An empty view may have no data pointer, which SQLite would store as NULL.
+    if (sqlite3_bind_text(d_->stmt, index, text.empty() ? "" : text.data(), int(text.size()), SQLITE_STATIC) !=
+        SQLITE_OK)
+        d_->failed();
+}
+
+bool Statement::run() {
+    const int rc = sqlite3_step(d_->stmt);
+    sqlite3_reset(d_->stmt);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    const int primary = rc & 0xff;
+    const bool rowRefused = primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
+    // A refusal that undid the whole transaction (a trigger's rollback) is no longer one row's.
+    if (!rowRefused || sqlite3_get_autocommit(d_->db)) d_->failed();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.execute("SAVEPOINT corvane_work"); }
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    // SQLite may have rolled the whole transaction back already (a full disk): nothing is left to undo.
+    sqlite3* db = conn_.connected() ? conn_.handle() : nullptr;
+    if (db && sqlite3_exec(db, "ROLLBACK TO corvane_work", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "RELEASE corvane_work", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    if (!open_) return;
+    conn_.execute("RELEASE corvane_work");
+    open_ = false;
+}
+
+void Connection::setAutoCommit(bool on) {
+    if (on == autoCommit_) return;
+    autoCommit_ = on;
+    if (!db_) return;
+    if (on && !sqlite3_get_autocommit(db_)) run("COMMIT");
+    if (!on && sqlite3_get_autocommit(db_)) run("BEGIN");
+}
+
+void Connection::commit() {
+    if (autoCommit_) return;
+    if (!sqlite3_get_autocommit(handle())) run("COMMIT");
+    run("BEGIN");
+}
+
+void Connection::rollback() {
+    if (autoCommit_) return;
+    if (!sqlite3_get_autocommit(handle())) run("ROLLBACK");
+    run("BEGIN");
+}
+
+sqlite3* Connection::handle() const {
+    if (!db_) throw DbError("Not connected to a database: " + database);
+    return db_;
+}
+
+void Connection::attach(Dataset* ds) {
+    if (std::find(datasets_.begin(), datasets_.end(), ds) == datasets_.end()) datasets_.push_back(ds);
+}
+
+void Connection::detach(Dataset* ds) { std::erase(datasets_, ds); }
+
+void Connection::releaseStatements() {
+    forEachLive(datasets_, [](Dataset* ds) { ds->releaseStatement(); });
+}
+
+}  // namespace plat

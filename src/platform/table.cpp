@@ -1,0 +1,209 @@
+// A table of the database: its columns, order, master link, and the rows it holds or pages through.
+#include "platform/dataset.h"
+
+#include <algorithm>
+
+#include "platform/datalayer/statement.h"
+#include "platform/datalayer/tablerows.h"
+#include "platform/errors.h"
+
+namespace plat {
+
+using namespace datalayer;
+
+struct Table::Impl {
+    Impl(Connection& conn, const std::string& table, const std::vector<std::unique_ptr<Field>>& fields)
+        : shape{conn, table, fields, order}, rows(std::make_unique<CachedRows>(shape)) {}
+
+    std::vector<std::pair<std::string, bool>> orderSpec;  // column, descending
+    std::vector<OrderKey> order;
+    DataSource* master = nullptr;
+    std::vector<std::string> masterFields, linkedFields;
+    std::vector<std::size_t> linkedIndex;
+    TableShape shape;
+    std::unique_ptr<TableRows> rows;
+
+    std::optional<Sql> linkFilter(const Table& t) const;
+};
+
+Table::Table(Connection& conn, std::string objectName, std::string tableName)
+    : Dataset(conn, std::move(objectName)), table_(std::move(tableName)) {
+    d_ = std::make_unique<Impl>(conn_, table_, fields_);
+    label_ = table_;
+}
+
+Table::~Table() {
+    if (d_->master) std::erase(d_->master->details_, this);
+    closeQuietly();
+}
+
+void Table::setLarge(bool large) {
+    if (large == this->large()) return;
+    if (active()) throw DbError(label_ + ": a table is made large or small while closed");
+    if (large)
+        d_->rows = std::make_unique<KeysetRows>(d_->shape);
+    else
+        d_->rows = std::make_unique<CachedRows>(d_->shape);
+}
+
+bool Table::large() const { return dynamic_cast<const KeysetRows*>(d_->rows.get()) != nullptr; }
+
+void Table::setSortedFields(const std::string& order) {
+    d_->orderSpec.clear();
+    for (const auto& part : split(order, ',')) {
+        const auto space = part.find_first_of(" \t");
+        const std::string column = part.substr(0, space);
+        const bool desc = space != std::string::npos && sameName(trimmed(part.substr(space)), "desc");
+        d_->orderSpec.emplace_back(column, desc);
+    }
+    if (active()) {
+        checkBrowseMode();
+        doOpen();
+        setEofBof(!hasRow(), true);
+        notifyRows();
+        rowMoved();
+    }
+}
+
+void Table::setMaster(DataSource* master, const std::string& masterFields, const std::string& linkedFields) {
+    if (d_->master) std::erase(d_->master->details_, this);
+    d_->master = master;
+    d_->masterFields = split(masterFields, ';');
+    d_->linkedFields = split(linkedFields, ';');
+    if (d_->masterFields.size() != d_->linkedFields.size())
+        throw DbError(label_ + ": master and linked fields differ in number");
+    if (master) master->details_.push_back(this);
+    masterChanged();
+}
+
+void Table::detachMaster() { d_->master = nullptr; }
+
+void Table::masterChanged() {
+    if (!active()) return;
+    // A closing master takes the pending detail row with it: closing never stores a row.
+    if (d_->master && !(d_->master->dataSet() && d_->master->dataSet()->active()))
+        cancel();
+    else
+        checkBrowseMode();
+    doClose();
+    doOpen();
+    setEofBof(!hasRow(), true);
+    notifyRows();
+    rowMoved();
+}
+
+// Opens or re-reads: checks the columns, resolves order and link, then reads (cached) or stands on
+// the first row (large).
+void Table::doOpen() {
+    const auto cols = tableColumns(conn_.handle(), table_);
+    if (fields_.empty())
+        for (const auto& c : cols) addField(c.name, kindOfType(c.type), sizeOfType(c.type));
+    auto columnOf = [&](const std::string& name) -> const ColumnInfo& {
+        for (const auto& c : cols)
+            if (sameName(c.name, name)) return c;
+        throw DbError("Table " + table_ + ": column " + name + " not found");
+    };
+    for (const auto& f : fields_) columnOf(f->fieldName());
+
+    const bool fold = d_->rows->foldsTextOrder();
+    d_->order.clear();
+    for (const auto& [column, desc] : d_->orderSpec) {
+        const Field& f = fieldByName(column);
+        const bool text = f.kind() == FieldKind::Text || f.kind() == FieldKind::Memo;
+        d_->order.push_back({std::size_t(f.index_), desc, fold && text, columnOf(column).notNull});
+    }
+    d_->linkedIndex.clear();
+    for (const auto& column : d_->linkedFields) d_->linkedIndex.push_back(std::size_t(fieldByName(column).index_));
+    d_->rows->open(d_->linkFilter(*this));
+}
+
+// The WHERE clause of a detail; none when the master has no stored current row (the detail is empty).
+std::optional<Sql> Table::Impl::linkFilter(const Table& t) const {
+    Sql filter;
+    if (!master) return filter;
+    Dataset* m = master->dataSet();
+    if (!m || !m->active() || m->state() == DsState::Insert || m->isEmpty()) return std::nullopt;
+    std::vector<std::string> conds;
+    for (std::size_t i = 0; i < masterFields.size(); ++i) {
+        const Field& mf = m->fieldByName(masterFields[i]);
+        if (mf.isNull()) return std::nullopt;
+        conds.push_back(quoteId(linkedFields[i]) + " = ?");
+        filter.binds.push_back(bound(mf.stored(), t.fields_[linkedIndex[i]]->kind()));
+    }
+    filter.text = " WHERE " + andJoin(conds);
+    return filter;
+}
+
+void Table::doClose() { d_->rows->close(); }
+void Table::doFirst() { d_->rows->first(); }
+void Table::doLast() { d_->rows->last(); }
+bool Table::doNext() { return d_->rows->next(); }
+bool Table::doPrior() { return d_->rows->prior(); }
+int Table::doRecordCount() { return d_->rows->count(); }
+int Table::doRecNo() { return d_->rows->recNo(); }
+
+bool Table::doLocate(const std::vector<Field*>& fields, const std::vector<std::string>& values, LocateOptions opts) {
+    std::vector<Wanted> wanted;
+    for (std::size_t i = 0; i < fields.size(); ++i) wanted.push_back({*fields[i], std::size_t(fields[i]->index_), values[i]});
+    return d_->rows->locate(wanted, opts);
+}
+
+void Table::doRefresh() {
+    const Row* r = currentRowIfAny();
+    d_->rows->refresh(r ? r->rowid : 0, d_->linkFilter(*this));
+}
+
+const Row* Table::currentRowIfAny() const { return d_->rows->current(); }
+const Row* Table::rowAt(int index) const { return d_->rows->at(index); }
+void Table::doMoveTo(int index) { d_->rows->moveTo(index); }
+int Table::indexOfRowid(std::int64_t rowid, int fallback) const { return d_->rows->indexOfRowid(rowid, fallback); }
+
+void Table::doStoreInsert(Row& row) {
+    std::string columns, marks;
+    Sql q;
+    for (const auto& f : fields_) {
+        columns += (columns.empty() ? "" : ", ") + quoteId(f->fieldName());
+        marks += marks.empty() ? "?" : ", ?";
+        q.binds.push_back(bound(row.values[std::size_t(f->index_)], f->kind()));
+    }
+    q.text = "INSERT INTO " + quoteId(table_) + " (" + columns + ") VALUES (" + marks + ")";
+    sqlite3* db = conn_.handle();
+    Stmt s(db, q, "Table " + table_);
+    s.step();
+    row.rowid = sqlite3_last_insert_rowid(db);
+    d_->rows->stored(row);
+}
+
+void Table::doStoreEdit(const Row& row) {
+    std::string sets;
+    Sql q;
+    for (const auto& f : fields_) {
+        sets += (sets.empty() ? "" : ", ") + quoteId(f->fieldName()) + " = ?";
+        q.binds.push_back(bound(row.values[std::size_t(f->index_)], f->kind()));
+    }
+    q.binds.push_back(intBound(row.rowid));
+    q.text = "UPDATE " + quoteId(table_) + " SET " + sets + " WHERE rowid = ?";
+    Stmt s(conn_.handle(), q, "Table " + table_);
+    s.step();
+    d_->rows->stored(row);
+}
+
+void Table::doRemove() {
+    const Row gone = *currentRowIfAny();
+    Stmt s(conn_.handle(), {"DELETE FROM " + quoteId(table_) + " WHERE rowid = ?", {intBound(gone.rowid)}},
+           "Table " + table_);
+    s.step();
+    d_->rows->removed(gone);
+}
+
+void Table::placePending(bool atEnd) { d_->rows->placePending(atEnd, emptyRow()); }
+void Table::dropPending() { d_->rows->dropPending(); }
+
+void Table::initNewRow(Row& row) {
+    Dataset* m = d_->master ? d_->master->dataSet() : nullptr;
+    if (!m || !m->active()) return;
+    for (std::size_t i = 0; i < d_->masterFields.size(); ++i)
+        row.values[d_->linkedIndex[i]] = m->fieldByName(d_->masterFields[i]).stored();
+}
+
+}  // namespace plat
