@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "platform/qtext.h"
 
@@ -89,23 +90,29 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
 
     std::unique_ptr<QNetworkReply> reply(manager_->get(request(url)));
     std::int64_t received = 0;
+    // The length announced with the body. After a redirect Qt can keep the redirect's own header and
+    // join the final answer's to it ("0, 7"): the last value is the body's.
+    const auto announced = [&]() -> std::optional<std::int64_t> {
+        const QByteArray values = reply->rawHeader("Content-Length");
+        bool ok = false;
+        const qlonglong length = values.split(',').last().trimmed().toLongLong(&ok);
+        return ok ? std::optional<std::int64_t>(length) : std::nullopt;
+    };
     await(reply.get(), [&] {
         const QByteArray chunk = reply->readAll();
         // The body of an error page or a redirect is not the file.
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
         if (file.write(chunk) != chunk.size()) throw IoError(localFile, fromQ(file.errorString()));
         received += chunk.size();
-        if (!OnDataReceived) return;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        OnDataReceived(length.isValid() ? length.toLongLong() : -1, received);
+        if (OnDataReceived) OnDataReceived(announced().value_or(-1), received);
     });
     if (reply->error() != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
     if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
     // Qt at times takes a connection closed early for the end of the body.
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() != received)
-        throw HttpError("Connection closed after " + std::to_string(received) + " of " +
-                        std::to_string(length.toLongLong()) + " bytes");
+    const std::optional<std::int64_t> expected = announced();
+    if (expected && *expected != received)
+        throw HttpError("Connection closed after " + std::to_string(received) + " of " + std::to_string(*expected) +
+                        " bytes");
     if (!file.commit()) throw IoError(localFile, fromQ(file.errorString()));
 }
 
