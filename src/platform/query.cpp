@@ -15,6 +15,7 @@ struct Query::Impl {
     sqlite3_stmt* stmt = nullptr;
     Row row;
     Row peek;  // the last row read by index
+    std::optional<int> peekAt;  // its index: asking for its columns one by one reads it once
     bool has = false;    // row holds a row of the result
     bool done = false;   // the statement has run to its end
     bool stale = false;  // the statement was reset under the cursor: re-step to pos before moving on
@@ -100,6 +101,7 @@ void Query::doOpen() {
         for (const auto& n : names) addField(n, FieldKind::Text);
     }
     d_->count.reset();
+    d_->peekAt.reset();
     try {
         doFirst();
     } catch (...) {
@@ -112,6 +114,7 @@ void Query::doClose() {
     d_->rewind();
     d_->finalize();
     d_->count.reset();
+    d_->peekAt.reset();
 }
 
 void Query::doFirst() {
@@ -174,6 +177,7 @@ bool Query::doLocate(const std::vector<Field*>& fields, const std::vector<std::s
 void Query::doRefresh() {
     const int at = std::max(d_->pos, 1);
     d_->count.reset();
+    d_->peekAt.reset();
     doFirst();
     while (d_->pos < at && doNext()) {
     }
@@ -184,12 +188,15 @@ const Row* Query::currentRowIfAny() const { return d_->has ? &d_->row : nullptr;
 const Row* Query::rowAt(int index) const {
     if (index < 0) return nullptr;
     if (d_->has && index + 1 == d_->pos) return &d_->row;
+    if (d_->peekAt == index) return &d_->peek;
+    d_->peekAt.reset();
     Stmt s(conn_.handle(),
            {"SELECT * FROM (" + withoutTrailingSemicolons(sql) + ") LIMIT 1 OFFSET ?", withOffset(d_->stmt, params, index)},
            "Query " + name_);
     if (!s.step()) return nullptr;
     d_->peek.values.clear();
     for (int i = 0; i < sqlite3_column_count(s.get()); ++i) d_->peek.values.push_back(columnValue(s.get(), i));
+    d_->peekAt = index;
     return &d_->peek;
 }
 
