@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <filesystem>
 #include <string>
@@ -15,6 +14,7 @@
 #include "core/import.h"
 #include "core/main.h"
 #include "platform/qtext.h"
+#include "ulsgen.h"
 
 namespace {
 
@@ -72,11 +72,7 @@ void MakeDatabases() {
 }
 
 void StartProgram() {
-    static int argc = 1;
-    static char name[] = "corvane_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    bench::StartQt();
     progdir = (Work / "prog").string() + "/";
     fs::create_directories(progdir);
     fs::copy_file(fs::path(CORVANE_TEMPLATE_DIR) / "net.db1", progdir + "net.db1",

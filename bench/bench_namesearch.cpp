@@ -27,18 +27,10 @@ constexpr std::uint32_t Rows = 1600000;
 // a thousand.
 const char* const Names[] = {"LAST", "FIRST1", "FIRST996"};
 
-void StartQt() {
-    static int argc = 1;
-    static char name[] = "corvane_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-}
-
 // The data module on national-size data and the windows of the name search.
 struct Lookup {
     Lookup() {
-        StartQt();
+        bench::StartQt();
         datadir = bench::DataFolderWith(Rows);
         progdir = std::string(CORVANE_TEMPLATE_DIR) + "/";
         d.DataModuleCreate();

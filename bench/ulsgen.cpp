@@ -2,12 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <QApplication>
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
 namespace bench {
+
+void StartQt() {
+    static int argc = 1;
+    static char name[] = "corvane_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+}
 
 namespace {
 const char* const Cities[] = {"BOISE", "NAMPA", "SPOKANE", "RENO", "FRESNO", "OGDEN", "TACOMA", "EUGENE"};

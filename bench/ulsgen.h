@@ -1,9 +1,12 @@
 #pragma once
-// Synthetic national-size license data for the benchmarks.
+// Synthetic national-size license data for the benchmarks, and the offscreen Qt they run windows in.
 #include <cstdint>
 #include <string>
 
 namespace bench {
+
+// Makes the one offscreen application object the benchmarks' windows need; later calls do nothing.
+void StartQt();
 
 // The call sign of synthetic licensee number i: unique, upper case, 4 to 7 characters.
 std::string SyntheticCall(std::uint32_t i);

@@ -295,13 +295,7 @@ TEST_F(MainWindow, NetWithoutServiceTypeAsksForItAndTheQuickListStaysAsItWas) {
     for (int choice : {1, 0}) {
         SCOPED_TRACE(choice);
         QWidget* chooser = nullptr;
-        WhenModal([](QWidget*) {
-            ASSERT_TRUE(dm->nets.locate({"name"}, {"Swap Net"}));
-            selnetname = "Swap Net";
-            selcontroller = "bob bell";
-            dlgresult = 1;
-            netselfrm->Close();
-        });
+        AnswerNetSelector("Swap Net", "bob bell");
         WhenModal([&chooser, choice](QWidget* w) {
             chooser = w;
             choosefrm->grp->setItemIndex(choice);

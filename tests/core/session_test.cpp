@@ -51,13 +51,7 @@ protected:
 
     // New Session by a click on its button, the net selector answering for the net.
     void ClickNewSession() {
-        WhenModal([](QWidget*) {
-            ASSERT_TRUE(dm->nets.locate({"name"}, {"Tuesday Net"}));
-            selnetname = "Tuesday Net";
-            selcontroller = "bob bell";
-            dlgresult = 1;
-            netselfrm->Close();
-        });
+        AnswerNetSelector("Tuesday Net", "bob bell");
         QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
         EXPECT_TRUE(ModalActionsDone());
     }

@@ -60,7 +60,7 @@ void RunningProgram::Start(const std::vector<std::string>& printers) {
     ASSERT_TRUE(mainfrm->showing());
 }
 
-void RunningProgram::NewSession(const std::string& net, const std::string& controller) {
+void RunningProgram::AnswerNetSelector(const std::string& net, const std::string& controller) {
     WhenModal([net, controller](QWidget* w) {
         ASSERT_EQ(w, netselfrm);
         if (net.empty()) {
@@ -73,6 +73,10 @@ void RunningProgram::NewSession(const std::string& net, const std::string& contr
         }
         netselfrm->Close();
     });
+}
+
+void RunningProgram::NewSession(const std::string& net, const std::string& controller) {
+    AnswerNetSelector(net, controller);
     mainfrm->newbtnClick();
     EXPECT_TRUE(ModalActionsDone());
 }

@@ -31,6 +31,8 @@ protected:
 
     // New Session with the net selector answering for `net` (empty: closed without a choice).
     void NewSession(const std::string& net, const std::string& controller = "ann able");
+    // The next modal window is the net selector, and it answers for `net` (empty: closed without one).
+    static void AnswerNetSelector(const std::string& net, const std::string& controller);
 
     // The rows an SQL text selects from net.db, read past the program's tables; null reads "NULL".
     std::vector<Row> StoredRows(const std::string& sql);
