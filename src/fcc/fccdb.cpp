@@ -107,17 +107,19 @@ bool UlsFiles::next() {
     const bool haveHd = hdFile_.next(hdLine_);
     if (!haveEn && !haveHd) return false;
     ++line_;
-    const std::string line = std::to_string(line_);
+    // The line's number is written out only for a message: this runs for every licence.
     if (!haveEn || !haveHd)
         throw plat::Error((haveEn ? hdPath_ : enPath_) + " ends after line " + std::to_string(line_ - 1) + " but " +
-                          (haveEn ? enPath_ : hdPath_) + " goes on with line " + line +
+                          (haveEn ? enPath_ : hdPath_) + " goes on with line " + std::to_string(line_) +
                           ": the two files do not hold the same licences. " + Unchanged);
     SplitFields(enLine_, enFields_);
     SplitFields(hdLine_, hdFields_);
-    if (enFields_[1] != hdFields_[1])
+    if (enFields_[1] != hdFields_[1]) {
+        const std::string line = std::to_string(line_);
         throw plat::Error("Line " + line + " of " + enPath_ + " (system id " + std::string(enFields_[1]) +
                           ") and line " + line + " of " + hdPath_ + " (system id " + std::string(hdFields_[1]) +
                           ") are not the same licence. " + Unchanged);
+    }
     return true;
 }
 
