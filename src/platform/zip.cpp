@@ -130,6 +130,10 @@ void ExtractMember(zip_t* za, zip_uint64_t index, const std::string& archive, co
     Member zf(zip_fopen_index(za, index, 0));
     if (!zf) RaiseArchive(archive, what, zip_strerror(za));
     const std::string tmp = target.string() + ".tmp";
+    // A plain file of that name is what a run stopped mid-extraction left behind; a link stays, and
+    // the exclusive create below refuses it.
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(tmp, ec))) fs::remove(tmp, ec);
     std::FILE* out = CreateExclusive(tmp);
     if (!out) throw IoError(tmp, SystemReason(errno));
     std::vector<char> buf(1 << 16);

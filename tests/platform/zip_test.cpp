@@ -201,4 +201,15 @@ TEST_F(Zip, ExtractNeverWritesThroughALink) {
     }
 }
 
+// A run killed while it extracted leaves its temporary file behind; the next extraction still works.
+TEST_F(Zip, ATemporaryFileLeftByAStoppedRunDoesNotBlockTheNext) {
+    WriteFile(out / "EN.dat.tmp", "half of an earlier extraction");
+    BuildZip(archive, {{"EN.dat", "from the archive"}});
+
+    plat::ExtractZip(archive.string(), out.string());
+
+    EXPECT_EQ(ReadFile(out / "EN.dat"), "from the archive");
+    EXPECT_FALSE(fs::exists(out / "EN.dat.tmp"));
+}
+
 }  // namespace
