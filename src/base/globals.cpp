@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/qtext.h"
 
 namespace fs = std::filesystem;
 
@@ -37,13 +38,10 @@ const std::string vercaption = "Corvane v2.0.3";
 std::string TCfgText::str() const { return std::string(data, len); }
 
 void TCfgText::set(const std::string& s) {
-    std::size_t n = std::min<std::size_t>(s.size(), sizeof data);
-    // A cut inside a character would leave a byte that reads back as a replacement mark.
-    if (n < s.size())
-        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    len = static_cast<std::uint8_t>(n);
+    const std::string kept = plat::CutToBytes(s, sizeof data);
+    len = static_cast<std::uint8_t>(kept.size());
     std::memset(data, 0, sizeof data);
-    std::memcpy(data, s.data(), len);
+    std::memcpy(data, kept.data(), len);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The one crossing between core text (UTF-8 bytes in std::string) and Qt's QString.
 #include <QString>
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -16,6 +17,15 @@ inline std::string CutToLength(const std::string& s, int limit) {
     if (q.size() <= limit) return s;
     q.truncate(q.at(limit).isLowSurrogate() ? limit - 1 : limit);
     return fromQ(q);
+}
+
+// The first `max` bytes of a text, never splitting a character: a cut one reads back as a replacement
+// mark.
+inline std::string CutToBytes(const std::string& s, std::size_t max) {
+    if (s.size() <= max) return s;
+    std::size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
 }
 
 }  // namespace plat

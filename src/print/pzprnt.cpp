@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/errors.h"
+#include "platform/qtext.h"
 
 std::unique_ptr<TPrintObject> prnobj;
 
@@ -38,14 +39,6 @@ std::int32_t RoundEven(float v) {
     if (r >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
     if (r < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(r);
-}
-
-// The first `max` bytes of s, never splitting a character: a cut one prints as a replacement mark.
-std::string Bounded(const std::string& s, std::size_t max) {
-    if (s.size() <= max) return s;
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
 }
 
 [[noreturn]] void BadFormat(const std::string& format) {
@@ -304,27 +297,27 @@ void TPrintObject::SetFooterLine(std::int32_t Line, float YPos, const std::strin
                                  plat::TFontStyles Style) {
     if (Line < 1 || Line > static_cast<std::int32_t>(FooterLines.size())) return;
     TPrintLine& line = FooterLines[static_cast<std::size_t>(Line - 1)];
-    line.Text = Bounded(Text, kLineTextMax);
+    line.Text = plat::CutToBytes(Text, kLineTextMax);
     line.YPos = YPos;
     line.Alignment = Alignment;
-    line.FontName = Bounded(FontName, kFontNameMax);
+    line.FontName = plat::CutToBytes(FontName, kFontNameMax);
     line.FontSize = Size;
     line.FontStyle = Style;
 }
 
 void TPrintObject::SetPageNoLine(float YPos, const std::string& Format, std::uint16_t Alignment,
                                  const std::string& FontName, std::uint16_t Size, plat::TFontStyles Style) {
-    PageNoFormat = Bounded(Format, kLineTextMax);
+    PageNoFormat = plat::CutToBytes(Format, kLineTextMax);
     PageNoY = YPos;
     PageNoAlign = Alignment;
-    PageNoFont = Bounded(FontName, kFontNameMax);
+    PageNoFont = plat::CutToBytes(FontName, kFontNameMax);
     PageNoSize = Size;
     PageNoStyle = Style;
 }
 
 void TPrintObject::KeepFont() {
     const plat::TFont& font = Canvas().Font;
-    KeptFontName = Bounded(font.Name, kKeptFontNameMax);
+    KeptFontName = plat::CutToBytes(font.Name, kKeptFontNameMax);
     KeptFontSize = font.Size;
     KeptFontStyle = font.Style;
 }
