@@ -56,17 +56,14 @@ void KeysetRows::last() {
     row_ = firstOf({sql.select() + sql.orderBy(true) + " LIMIT 1", {}});
 }
 
-bool KeysetRows::next() {
-    if (!row_) return false;
-    auto r = step(*row_, true);
-    if (!r) return false;
-    row_ = std::move(r);
-    return true;
-}
+bool KeysetRows::next() { return moveBy(true); }
 
-bool KeysetRows::prior() {
+bool KeysetRows::prior() { return moveBy(false); }
+
+// One row on in the order (or back); at either end the current row stays.
+bool KeysetRows::moveBy(bool forward) {
     if (!row_) return false;
-    auto r = step(*row_, false);
+    auto r = step(*row_, forward);
     if (!r) return false;
     row_ = std::move(r);
     return true;

@@ -116,6 +116,7 @@ public:
 
 private:
     std::optional<Row> step(const Row& from, bool forward) const;
+    bool moveBy(bool forward);
     std::optional<Row> firstOf(const Sql& sql) const;
     std::int64_t countOf(const Sql& sql) const;
     Prepared& prepared(const std::string& text) const;
