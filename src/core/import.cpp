@@ -343,8 +343,9 @@ struct Timpdb::Merge {
 
     // Rows are only appended while a table is merged and it is not re-read, so a row's place stays put.
     void row() {
+        // By the text as it will be stored: a text longer than the column is stored cut.
         std::vector<std::string> parts;
-        for (const Pair& k : key) parts.push_back(k.from->asString());
+        for (const Pair& k : key) parts.push_back(plat::CutToLength(k.from->asString(), k.to->size()));
         const auto at = stored.find(KeyText(parts));
         const bool exists = at != stored.end();
         if (exists) target.moveTo(at->second);

@@ -576,16 +576,31 @@ TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
     EXPECT_EQ(ReadFile(impdat), "/other/\n");
 }
 
-// Another installation's texts longer than the columns here are stored cut at whole characters.
-TEST_F(ExportImport, TextsLongerThanTheColumnsAreStoredCut) {
+// Another installation's texts longer than the columns here are stored cut at whole characters, and
+// the next import of the same archive finds those rows again instead of adding them once more.
+TEST_F(ExportImport, TextsLongerThanTheColumnsAreStoredCutAndFoundAgain) {
     const fs::path folder = folders.root.path() / "long";
     const auto accents = [](int n) { return QString(n, QChar(0xE9)).toUtf8().toStdString(); };
+    const std::string huge(10'000, 'n');
     MakeExportDb(folder, "INSERT INTO members (callsign, Name, phone, Type) VALUES ('W9LONG', '" +
-                             std::string(30, 'n') + accents(30) + "', '555-0100-0199-77', 'GMRS');");
+                             std::string(30, 'n') + accents(30) + "', '555-0100-0199-77', 'GMRS'),"
+                             "  ('W9HUGE', '" + huge + "', NULL, 'GMRS');"
+                             "INSERT INTO nets (name, Sced, purp) VALUES ('" + huge + "', 'Daily', 'Talk');"
+                             "INSERT INTO sessions (session, date, netname, mod) VALUES ('" + huge + "', "
+                             "'01/02/2026', '" + huge + "', '2026-01-02 08:00:00.000');"
+                             "INSERT INTO checkin (callsign, name, date, member, session, chkonly, traffic, seq) "
+                             "VALUES ('W9HUGE', '" + huge + "', '01/02/2026', 1, '" + huge + "', 0, 0, "
+                             "'2026-01-02 19:00:00.000');");
     Import(folder.string() + "/");
-    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     EXPECT_EQ(Rows(log(), "SELECT Name || '|' || phone FROM members WHERE callsign = 'W9LONG'"),
               std::vector<std::string>{"N" + std::string(29, 'n') + accents(20) + "|555-0100-019"});
+    const std::vector<std::string> first = LogRows(log());
+    ASSERT_EQ(first.size(), 5u);
+
+    impdb->startbtn->click();  // the database the first run unpacked
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(LogRows(log()), first);
 }
 
 // An installed program folder cannot be written: the window keeps its file in the data folder and
