@@ -222,12 +222,27 @@ void Timpdb::startbtnClick() {
     }
     // The log is reopened either way, so that every table shows what was stored.
     closeSource();
-    dm->ndb.setAutoCommit(true);
+    const std::string report = storeMerge(failure);
     dm->closedb();
     dm->opendb();
     if (mainfrm) mainfrm->ShowRunningSession();
-    if (!failure.empty()) throw plat::Error(failure);
+    if (!report.empty()) throw plat::Error(report);
     plat::ProcessMessages();
+}
+
+// Ends the import's one transaction; answers what went wrong and what became of the rows merged.
+std::string Timpdb::storeMerge(const std::string& failure) {
+    const bool open = dm->ndb.inTransaction();
+    std::string notStored;
+    try {
+        dm->ndb.setAutoCommit(true);
+    } catch (const std::exception& e) {
+        notStored = e.what();
+    }
+    if (failure.empty() && notStored.empty()) return "";
+    if (failure.empty()) return "The import could not be stored in the log: " + notStored + ". Nothing was imported.";
+    if (open && notStored.empty()) return failure + " What was imported before it stays in the log.";
+    return failure + " Nothing was imported.";
 }
 
 // The window repaints while an import runs, so a click could reach any command: none may start work
@@ -383,7 +398,7 @@ void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progres
     } catch (const std::exception& e) {
         target.cancel();
         throw plat::Error(std::string("The import stopped at row ") + IntToText(rows + 1) + " of the table " +
-                          phase.source + ": " + e.what() + ". What was imported before it stays in the log.");
+                          phase.source + ": " + e.what() + ".");
     }
     count->setText(toQ(IntToText(rows)));
 }

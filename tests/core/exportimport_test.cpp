@@ -532,6 +532,8 @@ TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
     EXPECT_NE(sink.errors[0].find("The import stopped at row 2 of the table Nets"), std::string::npos)
         << sink.errors[0];
     EXPECT_NE(sink.errors[0].find("Sced"), std::string::npos) << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("What was imported before it stays in the log."), std::string::npos)
+        << sink.errors[0];
     EXPECT_EQ(Counts(), (std::vector<std::string>{"1", "0", "0", "0"}));
     EXPECT_EQ(Rows(log(), "SELECT callsign FROM members UNION ALL SELECT name FROM nets"),
               (std::vector<std::string>{"W9NEW", "Good Net"}));
@@ -540,6 +542,32 @@ TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
     EXPECT_TRUE(dm->ndb.autoCommit());
     EXPECT_EQ(dm->nets.state(), plat::DsState::Browse);
     EXPECT_EQ(dm->nets.recordCount(), 1);
+}
+
+// The whole import is one transaction: a full disk undoes all of it, and the message says so.
+TEST_F(ExportImport, AnImportStoppedByAFullDiskSaysNothingWasImported) {
+    Store(LocalRows);
+    const std::vector<std::string> before = LogRows(log());
+    const fs::path folder = folders.root.path() / "club";
+    MakeExportDb(folder,
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) "
+                 "INSERT INTO members (callsign, Name, location) SELECT printf('W%04d', i), 'Member', "
+                 "'Somewhere Far Away' FROM n;");
+    dm->ndb.execute("PRAGMA max_page_count = 1");  // the log may not grow by a page
+
+    Import(folder.string() + "/");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("database or disk is full"), std::string::npos) << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("Nothing was imported."), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(sink.errors[0].find("stays in the log"), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(LogRows(log()), before);
+    EXPECT_EQ(dm->members.recordCount(), 2);
+
+    // With room again the same folder imports whole.
+    sink.clear();
+    impdb->startbtn->click();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Rows(log(), "SELECT count(*) FROM members"), std::vector<std::string>{"502"});
 }
 
 TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
