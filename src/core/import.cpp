@@ -204,7 +204,10 @@ void Timpdb::closebtnClick() {
 }
 
 void Timpdb::startbtnClick() {
-    const std::string folder = AsFolder(fromQ(dbtxt->text()));
+    const std::string typed = fromQ(dbtxt->text());
+    if (const std::string fault = FolderFault(typed, "folder to import from"); !fault.empty())
+        throw plat::Error(fault + ". Nothing was imported.");
+    const std::string folder = AsFolder(typed);
     if (!unpack(folder)) {
         warnfrm->msglbl->setText(toQ("No import file was found in " + folder + ". No " + ExportZipName + " or " +
                                      ExportDbName + " file was found."));
