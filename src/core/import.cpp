@@ -23,6 +23,7 @@
 #include "platform/flagtext.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 #include "platform/widgets.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,7 @@ const std::vector<Timpdb::Phase>& Timpdb::Phases() {
 Timpdb::Timpdb() : Form("Import DB", 600, 300) {
     Label1 = plat::NewLabel("DB to import", {16, 16}, this, plat::LabelFont::Bold);
     dbtxt = new QLineEdit(this);
+    plat::LimitText(dbtxt);
     dbtxt->setGeometry(16, 44, 500, 33);
     srchbtn = plat::NewButton("", plat::Picture::None, {528, 44, 56, 33}, this);
     srchbtn->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
