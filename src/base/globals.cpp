@@ -58,10 +58,23 @@ std::string UserDataBase() {
 
 std::string CfgPath() { return datadir + "net.cfg"; }
 
-// One level only: a missing parent is an error, as is a file in the folder's place.
+// Text a user could have typed: whole UTF-8 characters and no control characters.
+bool Readable(const std::string& text) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return false;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString() == text;
+}
+
+// A folder text from the file is used only when it names a full path: a relative one would land in
+// whatever folder the program was started from.
+bool UsableFolder(const std::string& text) { return text.empty() || (Readable(text) && fs::path(text).is_absolute()); }
+
+// One level only: a missing parent is an error, as is a file in the folder's place. A name the
+// reader would refuse at the next start is not kept.
 void EnsureFolder(const std::string& name) {
     if (name.empty()) return;
-    if (fs::path(name).is_relative()) throw plat::IoError(name, "Not a full folder path");
+    if (!Readable(name)) throw plat::IoError(name, "A folder name with a control character is not kept");
+    if (!UsableFolder(name)) throw plat::IoError(name, "Not a full folder path");
     std::error_code ec;
     if (fs::is_directory(name, ec)) return;
     if (!fs::create_directory(name, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
@@ -80,17 +93,6 @@ long ReadRecord(const std::string& path, TCfgRec& rec) {
     std::fclose(f);
     return failed ? -1 : static_cast<long>(n);
 }
-
-// Text a user could have typed: whole UTF-8 characters and no control characters.
-bool Readable(const std::string& text) {
-    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        return false;
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString() == text;
-}
-
-// A folder text from the file is used only when it names a full path: a relative one would land in
-// whatever folder the program was started from.
-bool UsableFolder(const std::string& text) { return text.empty() || (Readable(text) && fs::path(text).is_absolute()); }
 
 // Empties the text fields that are not text and answers whether the folders can all be used.
 bool Repair(TCfgRec& rec) {
@@ -136,26 +138,29 @@ void LoadConfig() {
     TCfgRec rec;
     const long n = ReadRecord(path, rec);
     bool sound = false;
+    bool damaged = false;
     if (n >= 0) {
-        // A record of the earlier layout ends before defmode, which the read left at 0 (GMRS).
-        const bool whole = n == static_cast<long>(TOldCfgRecSize) || n == static_cast<long>(sizeof rec);
+        // A record of the earlier layout ends before defmode, which the read left at 0 (GMRS); of a
+        // longer file the first record is used.
+        const bool whole = n == static_cast<long>(TOldCfgRecSize) || n >= static_cast<long>(sizeof rec);
         sound = Repair(rec) && whole;
+        damaged = !sound;
         cfg = rec;
-        if (!sound)
+        if (damaged)
             plat::ReportError("The configuration file " + path +
-                              " is damaged. Corvane asks for the configuration again, keeping what could be read.");
-    }
-    if (sound) {
-        nodbdir = cfg.dbdir.str().empty();
-    } else {
-        // Missing, unreadable or damaged: the texts that could be read stay, the folders start over.
-        std::error_code ec;
-        fs::remove(path, ec);
-        nodbdir = true;
-        SetDefaultFolders();
+                              " is damaged. Corvane asks for the configuration again, keeping what could be read; "
+                              "the file stays as it is until the configuration is saved.");
     }
     dlgresult = 1;
-    EnsureFoldersAndSaveConfig();
+    nodbdir = !sound || cfg.dbdir.str().empty();
+    // Missing, unreadable or damaged: the texts that could be read stay, the folders start over.
+    if (!sound) SetDefaultFolders();
+    // A damaged record is the operator's own: only what they save replaces it.
+    if (!damaged) {
+        std::error_code ec;
+        if (!sound) fs::remove(path, ec);
+        EnsureFoldersAndSaveConfig();
+    }
     gmrsmode = cfg.defmode == 0;
 }
 

@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "base/utils.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 #include "platform/widgets.h"
 
 using plat::fromQ;
@@ -41,6 +42,7 @@ QLineEdit* Tcfgfrm::addEdit(const char* label, int row) {
     auto* lbl = new QLabel(label, this);
     lbl->move(LabelLeft, RowTop + row * RowHeight + 6);
     auto* edit = new QLineEdit(this);
+    plat::LimitText(edit);  // what the record's reader would refuse at the next start
     edit->setGeometry(EditLeft, RowTop + row * RowHeight, EditWidth, 32);
     return edit;
 }

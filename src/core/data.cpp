@@ -148,7 +148,7 @@ void Tdm::attachRules() {
 // A member without a usable call sign is dropped silently.
 void Tdm::membersBeforePost() {
     const std::string call = memberscallsign->asString();
-    if (call.find("uninitialized") != std::string::npos || call.empty()) {
+    if (call.find("uninitialized") != std::string::npos || call.find_first_not_of(' ') == std::string::npos) {
         members.cancel();
         return;
     }

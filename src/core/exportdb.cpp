@@ -22,9 +22,13 @@ Texportfrm* exportfrm = nullptr;
 const char* const ExportDbName = "CVexport.db";
 const char* const ExportZipName = "CVexport.zip";
 
-std::string AsFolder(const std::string& text) {
-    return plat::WithTrailingSeparator(fs::path(text).is_relative() ? progdir + text : text, pathsep);
+std::string FolderFault(const std::string& text, const std::string& role) {
+    if (text.empty()) return "No " + role + " is given";
+    if (fs::path(text).is_relative()) return "The " + role + " " + text + " is not a full folder path";
+    return "";
 }
+
+std::string AsFolder(const std::string& text) { return plat::WithTrailingSeparator(text, pathsep); }
 
 namespace {
 
@@ -78,25 +82,44 @@ void Texportfrm::dirbtnClick() {
     EnsureFoldersAndSaveConfig();
 }
 
+// The result is shown without waiting, a failure as well as a success.
+void Texportfrm::exportbtnClick() {
+    // No folder is in use when the configured one could not be made at start-up: that one is needed.
+    const std::string folder = exportdir.empty() ? cfg.expdir.str() : exportdir;
+    warnfrm->msglbl->setText(toQ(writeArchive(folder)));
+    warnfrm->Show();
+    Close();
+}
+
 // The new archive is complete before it replaces the old one, so a failure (a full disk) keeps the
 // previous export and leaves no half-made file.
-void Texportfrm::exportbtnClick() {
-    const std::string folder = AsFolder(exportdir);
-    const std::string zip = folder + ExportZipName, db = folder + ExportDbName, newDb = db + ".new";
+std::string Texportfrm::writeArchive(const std::string& folder) {
+    const std::string dir = AsFolder(folder);
+    const std::string zip = dir + ExportZipName, db = dir + ExportDbName, newDb = db + ".new";
+    const std::string failed = "FAILED to create " + zip + ". ";
     std::error_code ec;
-    fs::remove(newDb, ec);
-    const auto dropNewDb = qScopeGuard([&] { fs::remove(newDb, ec); });
+    std::string fault = FolderFault(folder, "export folder");
+    // A folder on a stick that is not plugged in, or a link to nothing.
+    if (fault.empty() && !fs::is_directory(folder, ec)) fault = "The export folder " + dir + " does not exist";
+    if (!fault.empty()) return failed + fault + ". Nothing was written.";
+
+    const bool previous = fs::exists(zip, ec);
+    const auto dropNewDb = [&] {
+        for (const std::string& f : {newDb, newDb + "-journal"}) fs::remove(f, ec);
+    };
+    dropNewDb();
+    const auto dropped = qScopeGuard(dropNewDb);
+    std::string step = "Cannot copy the log: ";
     try {
         dm->ndb.execute("vacuum main into " + SqlText(newDb) + ";");
+        step.clear();  // the zip writer's errors name themselves
         plat::WriteZip(zip, {{newDb, ExportDbName}});
     } catch (const plat::Error& e) {
-        throw plat::Error("Cannot export the log to " + zip + ": " + e.what() + ". The previous export is kept.");
+        return failed + step + e.what() + "." + (previous ? " The previous export is kept." : "");
     }
     // A database left by an import is older than the archive now beside it.
     fs::remove(db, ec);
-    warnfrm->msglbl->setText(toQ("Created " + zip));
-    warnfrm->Show();
-    Close();
+    return "Created " + zip;
 }
 
 void Texportfrm::cancelbtnClick() { Close(); }

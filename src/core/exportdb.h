@@ -12,8 +12,10 @@
 extern const char* const ExportDbName;   // "CVexport.db"
 extern const char* const ExportZipName;  // "CVexport.zip"
 
-// A folder text as a folder prefix: relative to the program folder (the folder the program runs
-// in), ending with the separator.
+// Why a folder text cannot name the folder of the exchange files, `role` naming its use ("export
+// folder"); empty when it can. An empty or relative text would land wherever the program runs.
+std::string FolderFault(const std::string& text, const std::string& role);
+// A folder text as a folder prefix, ending with the separator.
 std::string AsFolder(const std::string& text);
 
 class Texportfrm : public plat::Form {
@@ -25,6 +27,8 @@ public:
     void dirbtnClick();
     void exportbtnClick();
     void cancelbtnClick();
+    // Writes the archive into the folder; answers the result message.
+    std::string writeArchive(const std::string& folder);
 
     QLabel* Label1;
     QLineEdit* dbfiletxt;  // shows the export folder; what is typed there is never read

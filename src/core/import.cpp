@@ -23,6 +23,7 @@
 #include "platform/flagtext.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 #include "platform/widgets.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,7 @@ const std::vector<Timpdb::Phase>& Timpdb::Phases() {
 Timpdb::Timpdb() : Form("Import DB", 600, 300) {
     Label1 = plat::NewLabel("DB to import", {16, 16}, this, plat::LabelFont::Bold);
     dbtxt = new QLineEdit(this);
+    plat::LimitText(dbtxt);
     dbtxt->setGeometry(16, 44, 500, 33);
     srchbtn = plat::NewButton("", plat::Picture::None, {528, 44, 56, 33}, this);
     srchbtn->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
@@ -204,7 +206,10 @@ void Timpdb::closebtnClick() {
 }
 
 void Timpdb::startbtnClick() {
-    const std::string folder = AsFolder(fromQ(dbtxt->text()));
+    const std::string typed = fromQ(dbtxt->text());
+    if (const std::string fault = FolderFault(typed, "folder to import from"); !fault.empty())
+        throw plat::Error(fault + ". Nothing was imported.");
+    const std::string folder = AsFolder(typed);
     if (!unpack(folder)) {
         warnfrm->msglbl->setText(toQ("No import file was found in " + folder + ". No " + ExportZipName + " or " +
                                      ExportDbName + " file was found."));
@@ -222,12 +227,27 @@ void Timpdb::startbtnClick() {
     }
     // The log is reopened either way, so that every table shows what was stored.
     closeSource();
-    dm->ndb.setAutoCommit(true);
+    const std::string report = storeMerge(failure);
     dm->closedb();
     dm->opendb();
     if (mainfrm) mainfrm->ShowRunningSession();
-    if (!failure.empty()) throw plat::Error(failure);
+    if (!report.empty()) throw plat::Error(report);
     plat::ProcessMessages();
+}
+
+// Ends the import's one transaction; answers what went wrong and what became of the rows merged.
+std::string Timpdb::storeMerge(const std::string& failure) {
+    const bool open = dm->ndb.inTransaction();
+    std::string notStored;
+    try {
+        dm->ndb.setAutoCommit(true);
+    } catch (const std::exception& e) {
+        notStored = e.what();
+    }
+    if (failure.empty() && notStored.empty()) return "";
+    if (failure.empty()) return "The import could not be stored in the log: " + notStored + ". Nothing was imported.";
+    if (open && notStored.empty()) return failure + " What was imported before it stays in the log.";
+    return failure + " Nothing was imported.";
 }
 
 // The window repaints while an import runs, so a click could reach any command: none may start work
@@ -343,8 +363,9 @@ struct Timpdb::Merge {
 
     // Rows are only appended while a table is merged and it is not re-read, so a row's place stays put.
     void row() {
+        // By the text as it will be stored: a text longer than the column is stored cut.
         std::vector<std::string> parts;
-        for (const Pair& k : key) parts.push_back(k.from->asString());
+        for (const Pair& k : key) parts.push_back(plat::CutToLength(k.from->asString(), k.to->size()));
         const auto at = stored.find(KeyText(parts));
         const bool exists = at != stored.end();
         if (exists) target.moveTo(at->second);
@@ -382,7 +403,7 @@ void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progres
     } catch (const std::exception& e) {
         target.cancel();
         throw plat::Error(std::string("The import stopped at row ") + IntToText(rows + 1) + " of the table " +
-                          phase.source + ": " + e.what() + ". What was imported before it stays in the log.");
+                          phase.source + ": " + e.what() + ".");
     }
     count->setText(toQ(IntToText(rows)));
 }

@@ -53,6 +53,7 @@ private:
     std::shared_ptr<void> holdOtherWork();
     void mergeTable(const Phase& phase, plat::Table& target, QLabel* progress, QLabel* count);
     void closeSource();
+    std::string storeMerge(const std::string& failure);
     void hideProgress();
 };
 

@@ -37,6 +37,7 @@
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
 #include "platform/styledbutton.h"
+#include "platform/textlimit.h"
 #include "platform/widgets.h"
 
 Tmainfrm* mainfrm = nullptr;
@@ -268,7 +269,7 @@ void Tmainfrm::CreateDataControls() {
     controltxt = edit("control", {137, 50, 456, 39});
     // The box holds a call sign or an entry (call sign, "=", name): nothing longer can be found, and a
     // huge paste would only make the lookup and its answer crawl.
-    srcbox->lineEdit()->setMaxLength(dm->memberscallsign->size() + 1 + dm->membersName->size());
+    plat::LimitText(srcbox->lineEdit(), dm->memberscallsign->size() + 1 + dm->membersName->size());
 
     auto text = [this, sessrc](const char* column, const QRect& geometry) {
         auto* t = new plat::DBText(sessrc, column, chktab);

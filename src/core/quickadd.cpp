@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include "fcc/fcc.h"
 #include "platform/keys.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 #include "platform/widgets.h"
 
 Tquickfrm* quickfrm = nullptr;
@@ -20,9 +22,16 @@ namespace {
 enum Column { CallColumn, NameColumn, LocationColumn, MemberColumn };
 
 // Enter in a cell being edited ends the edit, keeping the text, and then counts as Enter in the grid.
+// Cells take no control characters.
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(Tquickfrm* form) : QStyledItemDelegate(form), form_(form) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) plat::LimitText(edit);
+        return editor;
+    }
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override {

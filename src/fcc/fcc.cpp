@@ -18,6 +18,7 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 #include "platform/widgets.h"
 
 using plat::fromQ;
@@ -50,7 +51,7 @@ Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
     // make the search and its answer crawl.
     const auto name = std::find_if(std::begin(LicenseColumns), std::end(LicenseColumns),
                                    [](const LicenseColumn& c) { return std::string_view(c.name) == "name"; });
-    calltxt->setMaxLength(name->width);
+    plat::LimitText(calltxt, name->width);
     plat::SetBase(calltxt, plat::colour::Cream);
     getbtn = plat::NewButton("Search", plat::Picture::Magnifier, {420, 14, 140, 40}, this);
     closebtn = plat::NewButton("Close", plat::Picture::Cross, {580, 14, 140, 40}, this);

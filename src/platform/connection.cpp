@@ -136,9 +136,19 @@ void Connection::setAutoCommit(bool on) {
     if (on == autoCommit_) return;
     autoCommit_ = on;
     if (!db_) return;
-    if (on && !sqlite3_get_autocommit(db_)) run("COMMIT");
+    if (on && !sqlite3_get_autocommit(db_)) {
+        try {
+            run("COMMIT");
+        } catch (const Error&) {
+            // What cannot be stored is undone, not left open under the work that follows.
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     if (!on && sqlite3_get_autocommit(db_)) run("BEGIN");
 }
+
+bool Connection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 void Connection::commit() {
     if (autoCommit_) return;

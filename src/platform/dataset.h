@@ -55,6 +55,8 @@ public:
     // Auto-commit (default on). Off: a transaction is kept open; commit() stores it and opens the next.
     void setAutoCommit(bool on);
     bool autoCommit() const { return autoCommit_; }
+    // Whether a transaction is open: SQLite ends one by itself on some failures (a full disk).
+    bool inTransaction() const;
     void commit();
     void rollback();
 

@@ -5,6 +5,7 @@
 #include "platform/flagtext.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 
 namespace plat {
 
@@ -92,8 +93,7 @@ DBEdit::DBEdit(DataSource* source, const std::string& column, QWidget* parent)
 void DBEdit::showField() {
     if (writing_) return;
     Field* f = link_.field();
-    const int limit = f && f->size() > 0 ? f->size() : 32767;  // QLineEdit's own default
-    if (maxLength() != limit) setMaxLength(limit);
+    LimitText(this, f ? f->size() : 0);
     const QString shown = toQ(link_.text());
     if (shown != text()) setText(shown);  // an equal text would only move the caret
 }
@@ -126,11 +126,26 @@ void DBMemo::showField() {
 
 void DBMemo::textChangedByUser() {
     if (showing_ || writing_) return;
+    dropControls();
     const std::string value = fromQ(toPlainText());
     writing_ = true;
     const bool ok = WriteByUser(link_, [&](Field& f) { f.setAsString(value); });
     writing_ = false;
     if (!ok || link_.text() != value) showField();
+}
+
+// A paste may bring them; the caret stays where it was among what is kept.
+void DBMemo::dropControls() {
+    const QString typed = toPlainText();
+    int caret = textCursor().position();
+    const QString kept = StorableText(typed, true, caret);
+    if (kept == typed) return;
+    showing_ = true;
+    setPlainText(kept);
+    QTextCursor c = textCursor();
+    c.setPosition(caret);
+    setTextCursor(c);
+    showing_ = false;
 }
 
 // ---- DBText ----

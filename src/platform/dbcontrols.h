@@ -56,7 +56,8 @@ private:
     std::function<void()> onShow_;
 };
 
-// One-line edit of a text field; accepts at most the column's size.
+// One-line edit of a text field; accepts at most the column's size in whole characters, and no
+// control characters.
 class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -73,7 +74,7 @@ private:
     bool writing_ = false;
 };
 
-// Multi-line edit of a memo field.
+// Multi-line edit of a memo field; control characters other than line breaks and tabs are dropped.
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -84,6 +85,7 @@ public:
 private:
     void showField();
     void textChangedByUser();
+    void dropControls();
     FieldDataLink link_;
     bool showing_ = false;
     bool writing_ = false;

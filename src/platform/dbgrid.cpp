@@ -18,6 +18,7 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 
 namespace plat {
 
@@ -207,7 +208,7 @@ public:
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         auto* edit = qobject_cast<QLineEdit*>(w);
         Field* f = grid_.model_->field(index);
-        if (edit && f && f->size() > 0) edit->setMaxLength(f->size());
+        if (edit) LimitText(edit, f ? f->size() : 0);
         return w;
     }
 

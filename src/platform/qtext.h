@@ -9,14 +9,15 @@ namespace plat {
 inline QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string fromQ(const QString& s) { return s.toUtf8().toStdString(); }
 
-// The first `limit` characters of a text, counted as an edit's length limit counts them, without
-// splitting a character in two. A limit of 0 or less means no limit.
+// The first `limit` whole characters of a text, as an edit's length limit counts them. A limit of 0
+// or less means no limit.
 inline std::string CutToLength(const std::string& s, int limit) {
     if (limit <= 0 || s.size() <= static_cast<std::size_t>(limit)) return s;  // bytes never undercount
-    QString q = toQ(s);
-    if (q.size() <= limit) return s;
-    q.truncate(q.at(limit).isLowSurrogate() ? limit - 1 : limit);
-    return fromQ(q);
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == static_cast<std::size_t>(limit))
+            return s.substr(0, i);
+    return s;
 }
 
 // The first `max` bytes of a text, never splitting a character: a cut one reads back as a replacement

@@ -194,7 +194,21 @@ TEST_F(Config, EarlierLayoutIsConvertedAndWrittenBackInFull) {
     }
 }
 
-TEST_F(Config, DamagedRecordIsReportedOnceAndAskedForAgainKeepingItsTexts) {
+// Of a file longer than a record, the first record is used, and the file is written back as one.
+TEST_F(Config, LongerFileUsesItsFirstRecord) {
+    TCfgRec stored = Stored();
+    stored.defmode = 1;
+    WriteFile(CfgFile(), Bytes(stored) + std::string(100, '\x7f'));
+    LoadConfig();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Bytes(cfg), Bytes(stored));
+    EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
+    EXPECT_FALSE(nodbdir);
+    EXPECT_FALSE(gmrsmode);
+}
+
+// The damaged file is the operator's own: it stays as it is until they save the configuration.
+TEST_F(Config, DamagedRecordIsReportedAndAskedForAgainKeepingItsTextsAndTheFile) {
     const std::string relative = "corvane-relative-folder-test";
     auto with = [&](void (*change)(TCfgRec&, const std::string&)) {
         TCfgRec r = Stored();
@@ -205,7 +219,6 @@ TEST_F(Config, DamagedRecordIsReportedOnceAndAskedForAgainKeepingItsTexts) {
     std::string noise(10'000'000, '\0');
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
     const std::pair<const char*, std::string> cases[] = {
-        {"longer than a record", with([](TCfgRec&, const std::string&) {}) + std::string(100, '\x7f')},
         {"relative folder", with([](TCfgRec& r, const std::string& rel) { r.dbdir.set(rel); })},
         {"folder not text", with([](TCfgRec& r, const std::string&) { r.expdir.set("/x\xC3/\x01"); })},
         {"10 MB of noise", noise},
@@ -214,6 +227,7 @@ TEST_F(Config, DamagedRecordIsReportedOnceAndAskedForAgainKeepingItsTexts) {
         SCOPED_TRACE(name);
         sink.clear();
         cfg = TCfgRec{};
+        fs::remove_all(datadir + "export");
         WriteFile(CfgFile(), bytes);
         LoadConfig();
         ASSERT_EQ(sink.errors.size(), 1u);
@@ -229,16 +243,19 @@ TEST_F(Config, DamagedRecordIsReportedOnceAndAskedForAgainKeepingItsTexts) {
         for (const TCfgText* t : {&cfg.orgname, &cfg.orgaddr, &cfg.orgcity, &cfg.orgstate, &cfg.orgzip,
                                   &cfg.orgphone, &cfg.orgcontact, &cfg.prnname})
             EXPECT_TRUE(QString::fromUtf8(t->str()).toUtf8().toStdString() == t->str());
-        EXPECT_EQ(ReadFile(CfgFile()), Bytes(cfg));
+        EXPECT_TRUE(ReadFile(CfgFile()) == bytes);
         EXPECT_FALSE(fs::exists(fs::current_path() / relative));
+        EXPECT_FALSE(fs::exists(datadir + "export"));  // nothing is made before the operator saves
 
         sink.clear();
-        LoadConfig();  // the file written back is sound
+        EnsureFoldersAndSaveConfig();  // as the configuration dialog saves
+        LoadConfig();
         EXPECT_TRUE(sink.errors.empty());
+        EXPECT_EQ(cfg.dbdir.str(), datadir);
     }
 }
 
-TEST_F(Config, ShortFileIsReplacedKeepingTheBytesRead) {
+TEST_F(Config, ShortFileIsKeptAndItsBytesReadAreUsed) {
     TCfgRec stored = Stored();
     stored.orgstate.set(std::string(250, 's'));  // runs past the end of the short file
     const std::string head = Bytes(stored).substr(0, 1000);
@@ -251,7 +268,7 @@ TEST_F(Config, ShortFileIsReplacedKeepingTheBytesRead) {
     expected.expdir.set(datadir + "export/");
     expected.dldir.set(datadir + "download/");
     EXPECT_EQ(Bytes(cfg), Bytes(expected));
-    EXPECT_EQ(ReadFile(CfgFile()), Bytes(expected));
+    EXPECT_EQ(ReadFile(CfgFile()), head);
     EXPECT_EQ(cfg.orgname.str(), "Valley Net Club");
     EXPECT_EQ(cfg.orgzip.str(), "");
     EXPECT_TRUE(nodbdir);
@@ -291,6 +308,7 @@ TEST_F(Config, FolderThatCannotBeMadeLeavesTheFileAndExportFolderAlone) {
         {tmp.str() + "/missing/db", "No such file or directory"},
         {tmp.str() + "/plainfile", "File exists"},
         {"relative/db", "Not a full folder path"},
+        {tmp.str() + "/db\t", "A folder name with a control character is not kept"},
     };
     for (const auto& [dbdir, reason] : cases) {
         SCOPED_TRACE(dbdir);

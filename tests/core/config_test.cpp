@@ -8,6 +8,7 @@
 #include "platform/qtext.h"
 #include "support/folders.h"
 #include "support/modal.h"
+#include "support/typing.h"
 
 using namespace testsupport;
 
@@ -75,6 +76,29 @@ TEST_F(ConfigDialog, SaveAppliesTheCaseRulesAndWritesTheRecord) {
         EXPECT_EQ(form->srvbox->itemIndex(), 1);
         form->closebtnClick();
     });
+}
+
+// What the dialog saves, the next start reads back: a pasted tab or line break is not taken.
+TEST_F(ConfigDialog, PastedControlCharactersAreNotSavedSoTheNextStartKeepsEverything) {
+    const std::string exp = folders.data() + "exchange/";
+    ShowAndDo([&] {
+        form->statetxt->clear();
+        Paste(form->statetxt, "id\t");
+        form->exptxt->clear();
+        Paste(form->exptxt, plat::toQ(exp) + "\t\n");
+        form->savebtn->click();
+    });
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    const std::string saved = ReadFile(folders.data() + "net.cfg");
+
+    cfg = TCfgRec{};
+    LoadConfig();  // the next start
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(cfg.orgstate.str(), "ID");
+    EXPECT_EQ(cfg.expdir.str(), exp);
+    EXPECT_EQ(cfg.dbdir.str(), folders.data());
+    EXPECT_FALSE(nodbdir);
+    EXPECT_EQ(ReadFile(folders.data() + "net.cfg"), saved);
 }
 
 TEST_F(ConfigDialog, CloseAndFrameCloseLeaveTheRecordAlone) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -197,47 +200,146 @@ TEST_F(ExportImport, ExportPacksTheWholeLogAndReplacesTheArchiveNextTime) {
               (std::vector<std::string>{"checkin", "members", "nets", "sessions"}));
 }
 
-TEST_F(ExportImport, ExportFolderNamesAreQuotedAndAMissingFolderIsReported) {
+TEST_F(ExportImport, ExportFolderNamesAreQuoted) {
     exportdir = folders.data() + "o'brien's; logs/";
     fs::create_directory(exportdir);
     exportfrm->Show();
     exportfrm->exportbtn->click();
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Text(warnfrm->msglbl), "Created " + exportdir + "CVexport.zip");
     EXPECT_EQ(Listing(exportdir), std::vector<std::string>{"CVexport.zip"});
-    warnfrm->okbtnClick();
-
-    exportdir = folders.data() + "missing/";
-    exportfrm->Show();
-    exportfrm->exportbtn->click();
-    ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.zip"), std::string::npos)
-        << sink.errors[0];
-    EXPECT_FALSE(warnfrm->isVisible());
-    EXPECT_TRUE(exportfrm->isVisible());
-    exportfrm->cancelbtnClick();
-    EXPECT_FALSE(exportfrm->isVisible());
 }
 
-// The archive cannot be written (a full disk does the same): the previous export stays as it was.
-TEST_F(ExportImport, AFailedExportKeepsThePreviousArchive) {
+// The archive cannot be written (a full disk does the same): the result is shown as a success is,
+// with its cause, and a previous export stays as it was.
+TEST_F(ExportImport, AFailedExportSaysSoAndKeepsThePreviousArchive) {
     const fs::path folder = exportdir;
+    const std::string failed = "FAILED to create " + exportdir + "CVexport.zip. Cannot write zip archive";
+    for (const bool previous : {true, false}) {
+        SCOPED_TRACE(previous ? "with a previous export" : "without one");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        std::string kept;
+        if (previous) {
+            exportfrm->Show();
+            QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+            warnfrm->okbtnClick();
+            kept = ReadFile(folder / "CVexport.zip");
+        }
+        fs::create_directory(folder / "CVexport.zip.tmp");
+
+        exportfrm->Show();
+        QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+        EXPECT_TRUE(warnfrm->isVisible());
+        EXPECT_FALSE(warnfrm->modal());
+        EXPECT_FALSE(exportfrm->isVisible());
+        const std::string shown = Text(warnfrm->msglbl);
+        EXPECT_EQ(shown.rfind(failed, 0), 0u) << shown;
+        EXPECT_EQ(shown.ends_with(". The previous export is kept."), previous) << shown;
+        EXPECT_EQ(Listing(folder), previous ? std::vector<std::string>{"CVexport.zip"} : std::vector<std::string>{});
+        if (previous) {
+            EXPECT_EQ(ReadFile(folder / "CVexport.zip"), kept);
+        }
+        warnfrm->okbtnClick();
+    }
+}
+
+namespace {
+
+// A tmpfs of the given size on a fresh folder, mounted in a mount namespace of this thread's own so
+// that nothing outside the test sees it. Mounting needs root; `reason` says why it is missing.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kib) {
+        const std::string size = "size=" + std::to_string(kib) + "k";
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.str().c_str(), "tmpfs", 0, size.c_str()) != 0)
+            reason = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (reason.empty()) umount2(dir.str().c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    TempDir dir;
+    std::string reason;
+};
+
+}  // namespace
+
+// A full disk stops the copy of the log: nothing half-made stays beside the previous export.
+TEST_F(ExportImport, AnExportOntoAFullDiskLeavesNothingBehind) {
+    SmallDisk disk(96);
+    if (!disk.reason.empty()) GTEST_SKIP() << disk.reason;
+    exportdir = disk.dir.str() + "/";
     exportfrm->Show();
-    QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+    exportfrm->exportbtnClick();
+    ASSERT_EQ(Text(warnfrm->msglbl), "Created " + exportdir + "CVexport.zip");
     warnfrm->okbtnClick();
-    const std::string previous = ReadFile(folder / "CVexport.zip");
-    Store(LocalRows);
-    fs::create_directory(folder / "CVexport.zip.tmp");
+    const std::string kept = ReadFile(disk.dir.path() / "CVexport.zip");
+    // Text that packs badly, far more than the disk holds.
+    Store("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3999) "
+          "INSERT INTO members (callsign, Name, location) SELECT printf('W%04d', i), hex(randomblob(20)), "
+          "hex(randomblob(200)) FROM n;");
 
-    exportfrm->Show();
-    QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+    for (const bool previous : {true, false}) {
+        SCOPED_TRACE(previous ? "with a previous export" : "without one");
+        if (!previous) fs::remove(disk.dir.path() / "CVexport.zip");
+        exportfrm->Show();
+        exportfrm->exportbtnClick();
+        EXPECT_EQ(Text(warnfrm->msglbl), "FAILED to create " + exportdir +
+                                             "CVexport.zip. Cannot copy the log: database or disk is full." +
+                                             (previous ? " The previous export is kept." : ""));
+        EXPECT_EQ(Listing(disk.dir.path()),
+                  previous ? std::vector<std::string>{"CVexport.zip"} : std::vector<std::string>{});
+        if (previous) {
+            EXPECT_EQ(ReadFile(disk.dir.path() / "CVexport.zip"), kept);
+        }
+        warnfrm->okbtnClick();
+    }
+}
 
-    ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_NE(sink.errors[0].find("Cannot export the log to " + exportdir + "CVexport.zip"), std::string::npos)
-        << sink.errors[0];
-    EXPECT_NE(sink.errors[0].find("The previous export is kept."), std::string::npos) << sink.errors[0];
-    EXPECT_EQ(ReadFile(folder / "CVexport.zip"), previous);
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{"CVexport.zip"});
-    EXPECT_FALSE(warnfrm->isVisible());
+// Started on a configuration whose export folder cannot be used, the program exports nowhere else.
+class ExportAtStart : public RunningProgram {};
+
+TEST_F(ExportAtStart, WithoutAUsableFolderExportSaysWhichItNeedsAndWritesNothing) {
+    const std::string root = folders.root.str() + "/";
+    fs::create_directory_symlink(root + "unplugged", root + "stick");
+    const std::string prog = folders.prog();
+    const std::vector<std::string> progFiles = Listing(prog);
+    struct Case {
+        const char* name;
+        std::string expdir, fault;
+    };
+    const Case cases[] = {
+        {"none in the record", "", "FAILED to create CVexport.zip. No export folder is given."},
+        {"one that could not be made", root + "gone/export/",
+         "FAILED to create " + root + "gone/export/CVexport.zip. The export folder " + root +
+             "gone/export/ does not exist."},
+        {"a link to nothing", root + "stick/",
+         "FAILED to create " + root + "stick/CVexport.zip. The export folder " + root + "stick/ does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exportdir.clear();  // as in a new process
+        TCfgRec record = cfg;
+        record.expdir.set(c.expdir);
+        WriteFile(folders.data() + "net.cfg", std::string(reinterpret_cast<const char*>(&record), sizeof record));
+        Start();
+        sink.clear();
+
+        exportfrm->Show();
+        QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+        EXPECT_TRUE(warnfrm->isVisible());
+        EXPECT_EQ(Text(warnfrm->msglbl), c.fault + " Nothing was written.");
+        EXPECT_EQ(Listing(prog), progFiles);
+        EXPECT_FALSE(fs::exists(fs::current_path() / "CVexport.zip"));
+        EXPECT_FALSE(fs::exists(root + "unplugged"));
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+        TearDown();
+    }
 }
 
 TEST_F(ExportImport, ChoosingTheExportFolderSavesItWithOneTrailingSeparator) {
@@ -405,6 +507,31 @@ TEST_F(ExportImport, BadInputIsReportedAndLeavesTheLogUntouched) {
     }
 }
 
+// An empty or relative folder names no place the operator chose: nothing is read or written.
+TEST_F(ExportImport, ImportFromAFolderThatIsNoFullPathIsRefused) {
+    Store(LocalRows);
+    const std::string logBytes = ReadFile(log());
+    // Archives where such a folder would be looked for, beside the program.
+    const std::string member = "INSERT INTO members (callsign, Name) VALUES ('W9NEW', 'New Member');";
+    ZipFile(MakeExportDb(folders.prog(), member).string(), true);
+    ZipFile(MakeExportDb(folders.prog() + "incoming", member).string(), true);
+    const auto progFiles = Listing(folders.prog()), incomingFiles = Listing(folders.prog() + "incoming");
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "No folder to import from is given. Nothing was imported."},
+        {"incoming/", "The folder to import from incoming/ is not a full folder path. Nothing was imported."},
+    };
+    for (const auto& [typed, message] : cases) {
+        SCOPED_TRACE(typed);
+        sink.clear();
+        Import(typed);
+        EXPECT_EQ(sink.errors, std::vector<std::string>{message});
+        EXPECT_EQ(Listing(folders.prog()), progFiles);
+        EXPECT_EQ(Listing(folders.prog() + "incoming"), incomingFiles);
+        EXPECT_FALSE(fs::exists(fs::current_path() / "CVexport.db"));
+        EXPECT_TRUE(ReadFile(log()) == logBytes);
+    }
+}
+
 // A database left beside the archive by an earlier import is never what a new archive is taken for.
 TEST_F(ExportImport, OnlyTheDatabaseOfTheArchiveIsImported) {
     Store("INSERT INTO members (callsign, Name, handle) VALUES ('W1AAA', 'Ann Able', 'LocalEdit');");
@@ -532,6 +659,8 @@ TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
     EXPECT_NE(sink.errors[0].find("The import stopped at row 2 of the table Nets"), std::string::npos)
         << sink.errors[0];
     EXPECT_NE(sink.errors[0].find("Sced"), std::string::npos) << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("What was imported before it stays in the log."), std::string::npos)
+        << sink.errors[0];
     EXPECT_EQ(Counts(), (std::vector<std::string>{"1", "0", "0", "0"}));
     EXPECT_EQ(Rows(log(), "SELECT callsign FROM members UNION ALL SELECT name FROM nets"),
               (std::vector<std::string>{"W9NEW", "Good Net"}));
@@ -540,6 +669,32 @@ TEST_F(ExportImport, ARowTheLogRefusesStopsTheImportAndKeepsWhatWasStored) {
     EXPECT_TRUE(dm->ndb.autoCommit());
     EXPECT_EQ(dm->nets.state(), plat::DsState::Browse);
     EXPECT_EQ(dm->nets.recordCount(), 1);
+}
+
+// The whole import is one transaction: a full disk undoes all of it, and the message says so.
+TEST_F(ExportImport, AnImportStoppedByAFullDiskSaysNothingWasImported) {
+    Store(LocalRows);
+    const std::vector<std::string> before = LogRows(log());
+    const fs::path folder = folders.root.path() / "club";
+    MakeExportDb(folder,
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) "
+                 "INSERT INTO members (callsign, Name, location) SELECT printf('W%04d', i), 'Member', "
+                 "'Somewhere Far Away' FROM n;");
+    dm->ndb.execute("PRAGMA max_page_count = 1");  // the log may not grow by a page
+
+    Import(folder.string() + "/");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("database or disk is full"), std::string::npos) << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("Nothing was imported."), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(sink.errors[0].find("stays in the log"), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(LogRows(log()), before);
+    EXPECT_EQ(dm->members.recordCount(), 2);
+
+    // With room again the same folder imports whole.
+    sink.clear();
+    impdb->startbtn->click();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Rows(log(), "SELECT count(*) FROM members"), std::vector<std::string>{"502"});
 }
 
 TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
@@ -576,16 +731,31 @@ TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
     EXPECT_EQ(ReadFile(impdat), "/other/\n");
 }
 
-// Another installation's texts longer than the columns here are stored cut at whole characters.
-TEST_F(ExportImport, TextsLongerThanTheColumnsAreStoredCut) {
+// Another installation's texts longer than the columns here are stored cut at whole characters, and
+// the next import of the same archive finds those rows again instead of adding them once more.
+TEST_F(ExportImport, TextsLongerThanTheColumnsAreStoredCutAndFoundAgain) {
     const fs::path folder = folders.root.path() / "long";
     const auto accents = [](int n) { return QString(n, QChar(0xE9)).toUtf8().toStdString(); };
+    const std::string huge(10'000, 'n');
     MakeExportDb(folder, "INSERT INTO members (callsign, Name, phone, Type) VALUES ('W9LONG', '" +
-                             std::string(30, 'n') + accents(30) + "', '555-0100-0199-77', 'GMRS');");
+                             std::string(30, 'n') + accents(30) + "', '555-0100-0199-77', 'GMRS'),"
+                             "  ('W9HUGE', '" + huge + "', NULL, 'GMRS');"
+                             "INSERT INTO nets (name, Sced, purp) VALUES ('" + huge + "', 'Daily', 'Talk');"
+                             "INSERT INTO sessions (session, date, netname, mod) VALUES ('" + huge + "', "
+                             "'01/02/2026', '" + huge + "', '2026-01-02 08:00:00.000');"
+                             "INSERT INTO checkin (callsign, name, date, member, session, chkonly, traffic, seq) "
+                             "VALUES ('W9HUGE', '" + huge + "', '01/02/2026', 1, '" + huge + "', 0, 0, "
+                             "'2026-01-02 19:00:00.000');");
     Import(folder.string() + "/");
-    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     EXPECT_EQ(Rows(log(), "SELECT Name || '|' || phone FROM members WHERE callsign = 'W9LONG'"),
               std::vector<std::string>{"N" + std::string(29, 'n') + accents(20) + "|555-0100-019"});
+    const std::vector<std::string> first = LogRows(log());
+    ASSERT_EQ(first.size(), 5u);
+
+    impdb->startbtn->click();  // the database the first run unpacked
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(LogRows(log()), first);
 }
 
 // An installed program folder cannot be written: the window keeps its file in the data folder and

@@ -15,6 +15,7 @@
 #include "core/warning.h"
 #include "platform/printer.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 #include "print/pzprnt.h"
 #include "support/modal.h"
 #include "support/program.h"
@@ -107,7 +108,7 @@ TEST_F(History, LayoutOfBothWindows) {
 
     const std::pair<plat::DBEdit*, int> sizes[] = {
         {edsesfrm->datetxt, 10}, {edsesfrm->sestxt, 100}, {edsesfrm->stxt, 8}, {edsesfrm->etxt, 8}, {edsesfrm->contxt, 50}};
-    for (const auto& [edit, size] : sizes) EXPECT_EQ(edit->maxLength(), size);
+    for (const auto& [edit, size] : sizes) EXPECT_EQ(plat::TextLimit(edit), size);
     EXPECT_EQ(edsesfrm->srvbox->title(), "Service type");
     EXPECT_EQ(edsesfrm->srvbox->item(0)->text(), "GMRS");
     EXPECT_EQ(edsesfrm->srvbox->item(1)->text(), "HAM");

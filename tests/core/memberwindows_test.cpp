@@ -5,12 +5,17 @@
 #include <QTest>
 
 #include "base/globals.h"
+#include "core/addnet.h"
 #include "core/addpeeps.h"
 #include "core/data.h"
 #include "core/editpeeps.h"
 #include "core/main.h"
 #include "core/quickadd.h"
+#include "fcc/fcc.h"
+#include "platform/qtext.h"
+#include "platform/quickbox.h"
 #include "support/program.h"
+#include "support/typing.h"
 
 using namespace testsupport;
 
@@ -138,6 +143,41 @@ TEST_F(MemberWindows, AddPeopleReportsARefusedMember) {
     EXPECT_TRUE(Locked(addpeepfrm));
 }
 
+// An edit's limit counts whole characters: a pasted emoji is never cut in half into a stored "?".
+TEST_F(MemberWindows, PastedTextsKeepWholeCharactersUpToEachLimit) {
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    addpeepfrm->Show();
+    addnetfrm->Show();
+    const std::pair<QLineEdit*, int> edits[] = {
+        {addpeepfrm->calltxt, 15}, {addpeepfrm->nametxt, 50}, {addnetfrm->nettxt, 100}, {addnetfrm->contxt, 60},
+        {mainfrm->srcbox->lineEdit(), 66},  // a call sign, "=" and a name
+        {myhttp->calltxt, 200}};
+    for (const auto& [edit, limit] : edits) {
+        SCOPED_TRACE(limit);
+        edit->clear();
+        Paste(edit, "WRAB" + Times(smile, limit));
+        EXPECT_EQ(edit->text(), "WRAB" + Times(smile, limit - 4));
+    }
+    addnetfrm->closebtnClick();
+
+    addpeepfrm->calltxt->clear();
+    Paste(addpeepfrm->calltxt, "WRAB" + Times(smile, 10));
+    addpeepfrm->nametxt->clear();
+    Paste(addpeepfrm->nametxt, QString("ann\a lee") + QChar(0));
+    addpeepfrm->savebtnClick();
+    EXPECT_EQ(Stored("SELECT callsign || '|' || Name FROM members"), plat::fromQ("WRAB" + Times(smile, 10)) + "|Ann Lee");
+}
+
+// A call sign of spaces names nobody: the member is not stored.
+TEST_F(MemberWindows, AddPeopleRefusesACallSignOfSpaces) {
+    addpeepfrm->Show();
+    Type(addpeepfrm->calltxt, "   ");
+    Type(addpeepfrm->nametxt, "Nobody");
+    addpeepfrm->savebtnClick();
+    EXPECT_EQ(sink.messages, std::vector<std::string>{"The member was not saved: it needs a call sign."});
+    EXPECT_EQ(Stored("SELECT count(*) FROM members"), "0");
+}
+
 TEST_F(MemberWindows, EditPeopleSavesOrDiscards) {
     dm->ndb.execute("INSERT INTO members (callsign, Name, current, arrl, Type) VALUES ('W1ABC', 'Ann', '0', '0', 'HAM');"
                     "INSERT INTO members (callsign, Name, Type) VALUES ('W2DEF', 'Bea', 'HAM');");
@@ -186,7 +226,7 @@ TEST_F(MemberWindows, QuickAddChecksInTheFilledLines) {
     grid->editItem(grid->item(2, 0));
     QLineEdit* editor = grid->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, "k2bbb");
+    Paste(editor, "k2\abbb");  // a control character pasted along is not taken
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(grid->currentRow(), 3);
@@ -215,11 +255,12 @@ TEST_F(MemberWindows, QuickAddStoresTextsCutToTheColumns) {
     QTableWidget* grid = quickfrm->addgrid;
     grid->item(0, 0)->setText(QString(40, 'w'));
     grid->item(0, 1)->setText("ann " + QString(80, QChar(0x00E9)));
-    grid->item(0, 2)->setText(QString(49, 'x') + QString::fromUtf8("\xF0\x9D\x84\x9E"));  // a pair across 50
+    const std::string clef = "\xF0\x9D\x84\x9E";  // one character of two UTF-16 halves
+    grid->item(0, 2)->setText(plat::toQ(std::string(48, 'x') + clef + clef + clef));
     quickfrm->addbtnClick();
     EXPECT_EQ(Stored("SELECT callsign || '|' || name || '|' || location FROM checkin"),
               std::string(15, 'W') + "|Ann " + QString(46, QChar(0x00E9)).toUtf8().toStdString() + "|X" +
-                  std::string(48, 'x'));
+                  std::string(47, 'x') + clef + clef);
 }
 
 TEST_F(MemberWindows, QuickAddCloseKeepsTheLinesAndAFailureLosesNone) {

@@ -14,6 +14,7 @@
 #include "core/script.h"
 #include "core/warning.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 #include "support/modal.h"
 #include "support/program.h"
 
@@ -89,10 +90,10 @@ TEST_F(NetWindows, LayoutOfTheFiveWindows) {
     }
 
     for (NetRowForm* f : std::initializer_list<NetRowForm*>{addnetfrm, ednetfrm}) {
-        EXPECT_EQ(f->nettxt->maxLength(), 100);
-        EXPECT_EQ(f->contxt->maxLength(), 60);
-        EXPECT_EQ(f->purtxt->maxLength(), 1000);
-        EXPECT_EQ(f->scedtxt->maxLength(), 255);
+        EXPECT_EQ(plat::TextLimit(f->nettxt), 100);
+        EXPECT_EQ(plat::TextLimit(f->contxt), 60);
+        EXPECT_EQ(plat::TextLimit(f->purtxt), 1000);
+        EXPECT_EQ(plat::TextLimit(f->scedtxt), 255);
     }
     EXPECT_EQ(addnetfrm->servbox->title(), "Service Type");
     EXPECT_EQ(addnetfrm->servbox->itemIndex(), -1);

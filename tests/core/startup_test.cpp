@@ -286,7 +286,8 @@ TEST_F(StartupProcess, OneProgramPerDataFolderAndACrashedOneDoesNotBlock) {
 }
 
 // A damaged net.cfg: one report, then the configuration dialog asks again; nothing is made in the
-// folder the program was started from.
+// folder the program was started from, and closing the dialog unsaved leaves the operator's file as
+// it was.
 TEST_F(StartupProcess, DamagedConfigurationIsReportedAndAskedForAgain) {
     TCfgRec relative;
     relative.orgname.set("Valley Net Club");
@@ -308,8 +309,12 @@ TEST_F(StartupProcess, DamagedConfigurationIsReportedAndAskedForAgain) {
         EXPECT_TRUE(PressOk("Error"));
         EXPECT_TRUE(Shown("Organization"));
         EXPECT_TRUE(fs::is_empty(startedFrom.path()));
-        EXPECT_EQ(fs::file_size(folders.data() + "net.cfg"), 2818u);
-        program.kill();
-        program.waitForFinished();
+        EXPECT_TRUE(ReadFile(folders.data() + "net.cfg") == bytes);
+        EXPECT_TRUE(Click("Organization", 760, 538));  // the Close button
+        QThread::msleep(300);
+        EXPECT_TRUE(Click("Warning", 296, 212));  // the OK button
+        ASSERT_TRUE(Ends(program));
+        EXPECT_EQ(program.exitCode(), 5);
+        EXPECT_TRUE(ReadFile(folders.data() + "net.cfg") == bytes);
     }
 }

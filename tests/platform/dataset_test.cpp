@@ -485,6 +485,16 @@ TEST(Dataset, TransactionsCommitRollbackAndDisconnect) {
     EXPECT_EQ(Scalar(other, "SELECT count(*) FROM nets"), "2");
     EXPECT_THROW(other.execute("SELECT * FROM nosuch"), DbError);
     EXPECT_EQ(Message([&] { other.execute("SELEC 1"); }), "near \"SELEC\": syntax error");
+
+    // A commit that fails is undone, not left open beneath the work that follows.
+    other.execute("PRAGMA foreign_keys = ON; CREATE TABLE p (id INTEGER PRIMARY KEY);"
+                  "CREATE TABLE c (pid REFERENCES p (id) DEFERRABLE INITIALLY DEFERRED)");
+    other.setAutoCommit(false);
+    EXPECT_TRUE(other.inTransaction());
+    other.execute("INSERT INTO nets (name, Sced, purp) VALUES ('g', 'h', 'i'); INSERT INTO c VALUES (7)");
+    EXPECT_EQ(Message([&] { other.setAutoCommit(true); }), "FOREIGN KEY constraint failed");
+    EXPECT_FALSE(other.inTransaction());
+    EXPECT_EQ(Scalar(other, "SELECT count(*) FROM nets"), "2");
 }
 
 TEST(Dataset, BoundValuesAreStoredAsGivenNeverReadAsSql) {

@@ -13,10 +13,15 @@
 #include "platform/dbgrid.h"
 #include "platform/flagtext.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
 #include "support/env.h"
+#include "support/typing.h"
 
 using namespace plat;
+using testsupport::Paste;
 using testsupport::TempDir;
+using testsupport::Times;
+using testsupport::TypeEach;
 
 namespace {
 
@@ -72,7 +77,7 @@ TEST_F(DbControls, EditShowsTheCurrentRowAndFollowsScrolling) {
     int changes = 0;
     edit.OnChange = [&] { ++changes; };
     EXPECT_EQ(edit.text(), "Ann");
-    EXPECT_EQ(edit.maxLength(), 50);
+    EXPECT_EQ(plat::TextLimit(&edit), 50);
     table->next();
     EXPECT_EQ(edit.text(), "Bob");
     table->last();
@@ -89,7 +94,7 @@ TEST_F(DbControls, EditShowsTheCurrentRowAndFollowsScrolling) {
 
 TEST_F(DbControls, TypingPutsTheRowIntoEditAndWritesTheField) {
     DBEdit edit(&source, "callsign");
-    EXPECT_EQ(edit.maxLength(), 15);
+    EXPECT_EQ(plat::TextLimit(&edit), 15);
     int changes = 0;
     edit.OnChange = [&] { ++changes; };
     edit.setCursorPosition(5);
@@ -106,6 +111,59 @@ TEST_F(DbControls, TypingPutsTheRowIntoEditAndWritesTheField) {
     edit.setCursorPosition(7);
     QTest::keyClicks(&edit, "1234567890");
     EXPECT_EQ(field("callsign").asString(), "K1AAA/P12345678");
+}
+
+namespace {
+const QString Smile = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 halves
+}  // namespace
+
+// The limit counts whole characters: an emoji is never cut in half (which would store a "?"), and
+// control characters are not taken.
+TEST_F(DbControls, EditTakesWholeCharactersUpToItsSizeAndNoControlCharacters) {
+    DBEdit edit(&source, "callsign");
+    struct Case {
+        const char* name;
+        QString before;
+        int caret;
+        std::function<void(QWidget*)> input;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"paste within the size", "", 0, [](QWidget* w) { Paste(w, "WRAB" + Times(Smile, 10)); },
+         "WRAB" + Times(Smile, 10)},
+        {"paste beyond the size", "", 0, [](QWidget* w) { Paste(w, "WRAB" + Times(Smile, 12)); },
+         "WRAB" + Times(Smile, 11)},
+        {"typed beyond the size", "", 0, [](QWidget* w) { TypeEach(w, Times(Smile, 16)); }, Times(Smile, 15)},
+        {"paste into a full text", "K1" + Times("A", 13), 2, [](QWidget* w) { Paste(w, Smile + "B"); },
+         "K1" + Times("A", 13)},
+        {"paste into the middle", "K1AAA", 2, [](QWidget* w) { Paste(w, Times(Smile, 11) + "XY"); },
+         "K1" + Times(Smile, 10) + "AAA"},
+        {"control characters", "", 0,
+         [](QWidget* w) { Paste(w, QString("K\a1") + QChar(0) + "A\tB\r\nC" + QChar(0x7F)); }, "K1ABC"},
+        {"half a character", "", 0, [](QWidget* w) { Paste(w, "W" + Smile.left(1) + "1" + Smile.right(1)); },
+         "W1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->first();
+        table->edit();
+        field("callsign").setAsString(fromQ(c.before));
+        edit.setCursorPosition(c.caret);
+        c.input(&edit);
+        EXPECT_EQ(field("callsign").asString(), fromQ(c.stored));
+        EXPECT_EQ(edit.text(), c.stored);
+        table->cancel();
+    }
+}
+
+TEST_F(DbControls, MemoKeepsLinesAndTabsButNoOtherControlCharacters) {
+    DBMemo memo(&source, "notes");
+    memo.moveCursor(QTextCursor::End);
+    Paste(&memo, QString("\tline\a one\nline") + QChar(0) + " two");
+    EXPECT_EQ(field("notes").asString(), "first\tline one\nline two");
+    EXPECT_EQ(memo.textCursor().position(), memo.toPlainText().size());
+    TypeEach(&memo, "!");
+    EXPECT_EQ(field("notes").asString(), "first\tline one\nline two!");
 }
 
 TEST_F(DbControls, TypingWithoutARowIsRefused) {
@@ -406,7 +464,7 @@ TEST_F(GridTest, CellEditorTakesAtMostTheColumnSize) {
     QTest::keyClick(grid.get(), Qt::Key_F2);
     auto* editor = grid->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->maxLength(), 15);
+    EXPECT_EQ(plat::TextLimit(editor), 15);
     // Enter stores the cell first, then the window's key handler hears it and may store the row.
     std::string seen;
     grid->OnKeyPress = [&](int& key) {
