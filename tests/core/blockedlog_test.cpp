@@ -152,3 +152,64 @@ TEST_P(NewSessionOnBlockedLog, IsTakenBackWholeAndTheNextOneWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Causes, NewSessionOnBlockedLog, ::testing::ValuesIn(Causes),
                          [](const auto& cause) { return std::string(cause.param.name); });
+
+// A check-in, a member and a session that cannot be deleted while another program holds the log: each
+// failure is said and the rows stay, in net.db and in the windows; afterwards each delete works.
+TEST_F(BlockedLog, AFailedDeleteIsSaidAndTheRowsStay) {
+    mainfrm->histmnu->trigger();
+    const struct {
+        const char* name;
+        std::function<void()> remove;
+        std::function<int()> shown;
+        const char* storedAfter;
+    } deletes[] = {
+        {"check-in",
+         [] {
+             ClickRow(mainfrm->chkgrid, 1);
+             ConfirmedBy(mainfrm->delchkmnu);
+         },
+         [] { return dm->checkins.recordCount(); }, "WQAA111@S-OLD"},
+        {"member",
+         [] {
+             mainfrm->pages->setCurrentWidget(mainfrm->peeptab);
+             ClickRow(mainfrm->membergrid, 1);
+             ConfirmedBy(mainfrm->delpeeps);
+         },
+         [] { return dm->members.recordCount(); }, "WQAA111@S-OLD"},
+        {"session", [] { ConfirmedBy(histfrm->delmnu); }, [] { return dm->sess.recordCount(); }, ""},
+    };
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(d.name);
+        const std::string members = Stored("SELECT group_concat(callsign) FROM members");
+        const std::string sessions = Sessions(), checkins = Checkins();
+        const int shown = d.shown();
+        other.execute("BEGIN EXCLUSIVE");
+        d.remove();
+        other.execute("ROLLBACK");
+        ExpectOneErrorSaying("database is locked");
+        EXPECT_EQ(Stored("SELECT group_concat(callsign) FROM members"), members);
+        EXPECT_EQ(Sessions(), sessions);
+        EXPECT_EQ(Checkins(), checkins);
+        EXPECT_EQ(d.shown(), shown);
+
+        d.remove();
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+        EXPECT_EQ(Checkins(), d.storedAfter);
+        EXPECT_EQ(d.shown(), shown - 1);
+    }
+    EXPECT_EQ(Stored("SELECT group_concat(callsign) FROM members"), "WQAA111");
+    EXPECT_EQ(Sessions(), "");
+}
+
+// Delete Session stopped after the check-ins went (here a rule of the log refuses the session row):
+// nothing is deleted, and the history still shows the session with its check-ins.
+TEST_F(BlockedLog, DeleteSessionThatFailsPartWayDeletesNothing) {
+    other.execute("CREATE TRIGGER keep BEFORE DELETE ON sessions BEGIN SELECT RAISE(ABORT, 'sessions are kept'); END;");
+    mainfrm->histmnu->trigger();
+    ConfirmedBy(histfrm->delmnu);
+    ExpectOneErrorSaying("sessions are kept");
+    EXPECT_EQ(Sessions(), "S-OLD 15:0-21:0 Bob Bell");
+    EXPECT_EQ(Checkins(), "WQAA111@S-OLD|WQBB222@S-OLD");
+    EXPECT_EQ(dm->sesssession->asString(), "S-OLD");
+    EXPECT_EQ(histfrm->DBGrid2->model()->rowCount(), 2);
+}
