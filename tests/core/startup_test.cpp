@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <filesystem>
 #include <map>
 
@@ -311,5 +312,55 @@ TEST_F(StartupProcess, DamagedConfigurationIsReportedAndAskedForAgain) {
         EXPECT_EQ(fs::file_size(folders.data() + "net.cfg"), 2818u);
         program.kill();
         program.waitForFinished();
+    }
+}
+
+// A logout or shutdown during a net: the real program gets the signal and closes as Close does, with
+// a net control retyped but not saved, and once with a question of the check-in grid still open.
+TEST_F(StartupProcess, ALogoutDuringANetEndsItAsCloseDoes) {
+    WriteCompleteConfig(folders);
+    const std::string log = folders.data() + "net.db";
+    const struct {
+        int signal;
+        const char* name;
+        bool questionOpen;
+    } cases[] = {{SIGTERM, "SIGTERM", false}, {SIGINT, "SIGINT", false}, {SIGHUP, "SIGHUP with a question open", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(TemplateDir() / "net.db1", log, fs::copy_options::overwrite_existing);
+        ExecSql(log, R"sql(
+INSERT INTO nets (name, Sced, purp, controller, servtyp) VALUES ('Tuesday Net', 'Tuesdays', 'Weekly', 'Bob Bell', 'GMRS');
+INSERT INTO members (callsign, Name, location, current, Type) VALUES ('WQBB222', 'Bob Bell', 'Nampa', '-1', 'GMRS');
+INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) VALUES
+  ('S-OLD', '09/01/2026', '15:0', '21:0', 'Bob Bell', 'Tuesday Net', '2026-09-01 21:00:00.000', 'GMRS');
+)sql");
+        const auto started = [&] {
+            return StoredRows(log, "SELECT control || ',' || ifnull(etime, '') || ',' || ifnull((SELECT group_concat(callsign) "
+                                   "FROM checkin WHERE checkin.session = sessions.session), '') FROM sessions "
+                                   "WHERE session <> 'S-OLD'");
+        };
+        QProcess& program = Launch();
+        ASSERT_TRUE(Click("Corvane v2.0.3", 705, 126));  // New Session
+        ASSERT_TRUE(Click("Net Selector", 639, 673));    // Select
+        ASSERT_TRUE(Click("Corvane v2.0.3", 1316, 191));  // the quick-search box
+        ASSERT_TRUE(Xdo("xdotool type --delay 30 wqbb && xdotool key Return"));
+        for (int i = 0; i < 100 && (started().empty() || started()[0][0] != "Bob Bell,,WQBB222"); ++i)
+            QThread::msleep(100);
+        ASSERT_EQ(started(), std::vector<Row>{{"Bob Bell,,WQBB222"}});
+        ASSERT_TRUE(Click("Corvane v2.0.3", 366, 129));  // the net control
+        ASSERT_TRUE(Xdo("xdotool key End && xdotool type --delay 30 \" jr\""));
+        if (c.questionOpen) {
+            ASSERT_TRUE(Click("Corvane v2.0.3", 108, 257));  // the check-in in the grid
+            ASSERT_TRUE(Xdo("xdotool key Delete"));
+            ASSERT_TRUE(Shown("corvane"));  // "Delete record?"
+        }
+        ::kill(static_cast<pid_t>(program.processId()), c.signal);
+        ASSERT_TRUE(Ends(program));
+        EXPECT_EQ(program.exitCode(), 0);
+        const auto rows = started();
+        ASSERT_EQ(rows.size(), 1u);
+        const std::string row = rows[0][0];
+        EXPECT_TRUE(row.starts_with("Bob Bell Jr,") && row.ends_with(",WQBB222")) << row;
+        EXPECT_NE(row, "Bob Bell Jr,,WQBB222") << "the session was not ended";
     }
 }
