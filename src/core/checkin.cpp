@@ -136,13 +136,10 @@ void Tmainfrm::delchkmnuClick() {
     if (dm->checkins.recordCount() < 1) return;
     warnfrm->msglbl->setText(plat::toQ("Delete " + dm->checkinscallsign->asString() + "?"));
     warnfrm->ShowModal();
-    if (warnanswer == 1) {
-        try {
-            dm->checkins.remove();
-        } catch (...) {
-            // A check-in that cannot be deleted stays; the operator sees it still listed.
-        }
-    }
+    // A check-in that cannot be deleted stays listed, and the operator is told why.
+    plat::Guard([] {
+        if (warnanswer == 1) dm->checkins.remove();
+    });
     ReturnToQuickSearch();
 }
 

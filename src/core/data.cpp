@@ -354,6 +354,30 @@ LicenseStore Tdm::licenseStore() {
             .returnToQuickSearch = {}};
 }
 
+void Tdm::AllOrNothing(const std::function<void()>& work) {
+    for (plat::Table* t : {&checkins, &sess})
+        if (t->modified()) t->post();
+    const std::string shown = sesssession->asString();
+    bool begun = false;
+    try {
+        plat::Transaction whole(ndb, plat::Transaction::Lock::Immediate);
+        begun = true;
+        work();
+        whole.commit();
+    } catch (const std::exception& failure) {
+        if (!begun) throw;
+        try {
+            sess.cancel();
+            sess.refresh();
+            if (!shown.empty()) sess.locate({"session"}, {shown});
+        } catch (const std::exception& again) {
+            throw plat::DbError(std::string(failure.what()) + " (reading the log again failed too: " + again.what() +
+                                ")");
+        }
+        throw;
+    }
+}
+
 void Tdm::migratedb() {
     ndb.execute("alter table checkin add column type varchar(6);");
     ndb.execute("alter table members add column type varchar(6);");

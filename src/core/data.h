@@ -1,5 +1,6 @@
 #pragma once
 // The data module: both database connections, the log and license tables, and their data sources.
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,13 @@ public:
     void migratedb();
     // The license file, tables and lookup query as the license subsystem reaches them.
     LicenseStore licenseStore();
+
+    // Runs `work` on the log as one transaction that claims net.db before it starts, so a log another
+    // program holds fails before anything changes. When a later step fails nothing of the work stays
+    // stored, sess and checkins are read again and the session shown before is shown again; the error
+    // goes on to the caller. Changed rows pending in sess and checkins are stored first, on their own,
+    // so that taking the work back never takes them too.
+    void AllOrNothing(const std::function<void()>& work);
 
     plat::Connection ndb;   // net.db
     plat::Connection feds;  // fcc.db

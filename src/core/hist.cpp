@@ -83,12 +83,15 @@ void Thistfrm::delmnuClick() {
     if (warnanswer != 1) return;
     // Unsaved changes (a retyped date) must not decide which check-ins count as this session's.
     if (dm->sess.state() == plat::DsState::Edit) dm->sess.cancel();
-    // The detail holds exactly this session's check-ins (same id and date), so only they go.
-    while (!dm->checkins.isEmpty()) {
-        dm->checkins.first();
-        dm->checkins.remove();
-    }
-    dm->sess.remove();
+    // The detail holds exactly this session's check-ins (same id and date), so only they go; they and
+    // the session go together or not at all.
+    dm->AllOrNothing([] {
+        while (!dm->checkins.isEmpty()) {
+            dm->checkins.first();
+            dm->checkins.remove();
+        }
+        dm->sess.remove();
+    });
 }
 
 void Thistfrm::MenuItem1Click() { PrintSessionCheckins(); }

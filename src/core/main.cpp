@@ -401,23 +401,21 @@ void Tmainfrm::newbtnClick() {
         choosefrm->ShowModal();
         servtyp = choosefrm->grp->itemIndex() == 0 ? "GMRS" : "HAM";
     }
-    dm->sess.insert();
+    SettlePendingCheckin();
     const std::string id = NewSessionId();
-    const plat::DateTime now = plat::Now();
-    dm->sesscontrol->setAsString(selcontroller);
-    dm->sessnetname->setAsString(selnetname);
-    dm->sesssession->setAsString(id);
-    dm->sessdate->setAsString(TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + IntToText(now.year));
-    dm->sessstime->setAsString(IntToText(now.hour) + ":" + TwoDigits(now.minute));
-    dm->sessmod->setAsDateTime(now);
-    dm->sessservtyp->setAsString(servtyp);
-    // A session row that cannot be stored is taken back: no check-in may be logged under its id.
-    try {
+    // A session that cannot be stored whole is taken back: no check-in may be logged under its id.
+    dm->AllOrNothing([&] {
+        dm->sess.insert();
+        const plat::DateTime now = plat::Now();
+        dm->sesscontrol->setAsString(selcontroller);
+        dm->sessnetname->setAsString(selnetname);
+        dm->sesssession->setAsString(id);
+        dm->sessdate->setAsString(TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + IntToText(now.year));
+        dm->sessstime->setAsString(IntToText(now.hour) + ":" + TwoDigits(now.minute));
+        dm->sessmod->setAsDateTime(now);
+        dm->sessservtyp->setAsString(servtyp);
         dm->sess.post();
-    } catch (...) {
-        dm->sess.cancel();
-        throw;
-    }
+    });
     cursession = id;
     newbtn->setEnabled(false);
     endbtn->setEnabled(true);

@@ -116,19 +116,29 @@ bool Statement::run() {
 // ---------------------------------------------------------------------------------------------
 // Transaction
 
-Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.execute("SAVEPOINT corvane_work"); }
+Transaction::Transaction(Connection& conn, Lock lock) : conn_(conn) {
+    outer_ = lock == Lock::Immediate && sqlite3_get_autocommit(conn_.handle());
+    try {
+        conn_.execute(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT corvane_work");
+    } catch (const DbError& e) {
+        throw DbError(std::string(e.what()) + ": " + conn_.database);
+    }
+}
 
 Transaction::~Transaction() {
     if (!open_) return;
     // SQLite may have rolled the whole transaction back already (a full disk): nothing is left to undo.
     sqlite3* db = conn_.connected() ? conn_.handle() : nullptr;
-    if (db && sqlite3_exec(db, "ROLLBACK TO corvane_work", nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (!db) return;
+    if (outer_)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    else if (sqlite3_exec(db, "ROLLBACK TO corvane_work", nullptr, nullptr, nullptr) == SQLITE_OK)
         sqlite3_exec(db, "RELEASE corvane_work", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
     if (!open_) return;
-    conn_.execute("RELEASE corvane_work");
+    conn_.execute(outer_ ? "COMMIT" : "RELEASE corvane_work");
     open_ = false;
 }
 

@@ -428,7 +428,12 @@ private:
 // without commit (an error on the way). Inside a manual transaction it nests as a savepoint.
 class Transaction {
 public:
-    explicit Transaction(Connection& conn);
+    // Deferred claims the file for writing at the first write. Immediate claims it when made, so that
+    // a file another program holds fails here, before any work. Inside a manual transaction both nest
+    // as a savepoint.
+    enum class Lock { Deferred, Immediate };
+
+    explicit Transaction(Connection& conn, Lock lock = Lock::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -437,6 +442,7 @@ public:
 
 private:
     Connection& conn_;
+    bool outer_ = false;  // begun by BEGIN rather than as a savepoint
     bool open_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <filesystem>
 #include <map>
 
@@ -316,5 +317,69 @@ TEST_F(StartupProcess, DamagedConfigurationIsReportedAndAskedForAgain) {
         ASSERT_TRUE(Ends(program));
         EXPECT_EQ(program.exitCode(), 5);
         EXPECT_TRUE(ReadFile(folders.data() + "net.cfg") == bytes);
+    }
+}
+
+// A logout or shutdown during a net: the real program gets the signal and closes as Close does, with
+// the net control retyped but not saved; once while the warning dialog asks about a check-in after an
+// earlier question was answered OK, which must not count as the answer to this one.
+TEST_F(StartupProcess, ALogoutDuringANetEndsItAsCloseDoes) {
+    WriteCompleteConfig(folders);
+    const std::string log = folders.data() + "net.db";
+    const QString main = "Corvane v2.0.3";
+    const struct {
+        int signal;
+        const char* name;
+        bool questionOpen;
+    } cases[] = {{SIGTERM, "SIGTERM", false}, {SIGINT, "SIGINT", false}, {SIGHUP, "SIGHUP with a question open", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(TemplateDir() / "net.db1", log, fs::copy_options::overwrite_existing);
+        ExecSql(log, R"sql(
+INSERT INTO nets (name, Sced, purp, controller, servtyp) VALUES ('Tuesday Net', 'Tuesdays', 'Weekly', 'Bob Bell', 'GMRS');
+INSERT INTO members (callsign, Name, location, current, Type) VALUES
+  ('WQBB222', 'Bob Bell', 'Nampa', '-1', 'GMRS'), ('WQCC333', 'Cy Cole', 'Eagle', '-1', 'GMRS');
+INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) VALUES
+  ('S-OLD', '09/01/2026', '15:0', '21:0', 'Bob Bell', 'Tuesday Net', '2026-09-01 21:00:00.000', 'GMRS');
+)sql");
+        // The session started here as "control,end time,check-ins".
+        const auto started = [&] {
+            const auto rows = StoredRows(log, "SELECT control || ',' || ifnull(etime, '') || ',' || ifnull((SELECT "
+                                              "group_concat(callsign) FROM checkin WHERE checkin.session = "
+                                              "sessions.session), '') FROM sessions WHERE session <> 'S-OLD'");
+            return rows.size() == 1 ? rows[0][0] : std::to_string(rows.size()) + " sessions";
+        };
+        const auto waitFor = [&](const std::string& row) {
+            for (int i = 0; i < 100 && started() != row; ++i) QThread::msleep(100);
+            return started() == row;
+        };
+        // "Delete Selected Entry" from the check-in grid's menu, opened below the rows.
+        const auto askToDelete = [&] {
+            return Xdo(FindWindow(main) + " | xargs -I{} xdotool mousemove --window {} 586 700 click 3") &&
+                   Xdo("xdotool key Down Down Return") && Shown("Warning");
+        };
+        QProcess& program = Launch();
+        ASSERT_TRUE(Click(main, 705, 126));           // New Session
+        ASSERT_TRUE(Click("Net Selector", 639, 673));  // Select
+        ASSERT_TRUE(Click(main, 1316, 191));           // the quick-search box
+        ASSERT_TRUE(Xdo("xdotool type --delay 30 wqbb && xdotool key Return && xdotool type --delay 30 wqcc && "
+                        "xdotool key Return"));
+        ASSERT_TRUE(waitFor("Bob Bell,,WQBB222,WQCC333")) << started();
+        ASSERT_TRUE(Click(main, 366, 129));  // the net control
+        ASSERT_TRUE(Xdo("xdotool key End && xdotool type --delay 30 \" jr\""));
+        if (c.questionOpen) {
+            ASSERT_TRUE(askToDelete());
+            ASSERT_TRUE(Click("Warning", 296, 212));  // OK
+            ASSERT_TRUE(waitFor("Bob Bell,,WQBB222")) << started();
+            ASSERT_TRUE(askToDelete());
+        }
+
+        ::kill(static_cast<pid_t>(program.processId()), c.signal);
+        ASSERT_TRUE(Ends(program));
+        EXPECT_EQ(program.exitCode(), 0);
+        const std::string row = started();
+        EXPECT_TRUE(row.starts_with("Bob Bell Jr,")) << row;
+        EXPECT_TRUE(row.ends_with(c.questionOpen ? ",WQBB222" : ",WQBB222,WQCC333")) << row;
+        EXPECT_FALSE(row.starts_with("Bob Bell Jr,,")) << "the session was not ended";
     }
 }

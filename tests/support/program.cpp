@@ -82,8 +82,12 @@ void RunningProgram::NewSession(const std::string& net, const std::string& contr
 }
 
 std::vector<Row> RunningProgram::StoredRows(const std::string& sql) {
+    return testsupport::StoredRows(folders.data() + "net.db", sql);
+}
+
+std::vector<Row> StoredRows(const fs::path& db, const std::string& sql) {
     plat::Connection c;
-    c.database = folders.data() + "net.db";
+    c.database = db.string();
     plat::Query q(c, "stored");
     q.sql = sql;
     q.open();

@@ -13,6 +13,10 @@ namespace testsupport {
 // One result row of a query, each column as text.
 using Row = std::vector<std::string>;
 
+// The rows an SQL text selects from a database file, read through a connection of its own; null
+// reads "NULL".
+std::vector<Row> StoredRows(const fs::path& db, const std::string& sql);
+
 // A configuration naming the folders of `folders` (and `printer`), saved where the program reads it.
 void WriteCompleteConfig(const ProgramFolders& folders, const std::string& printer = "");
 
