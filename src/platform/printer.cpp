@@ -1,5 +1,7 @@
 #include "platform/printer.h"
 
+#include <cups/cups.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFont>
@@ -25,6 +27,36 @@ QColor toQColor(TColor c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c &
 int indexOf(const std::vector<std::string>& names, const std::string& name) {
     const auto it = std::find(names.begin(), names.end(), name);
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+// A queue's options as CUPS gives them: the server's defaults with the user's own on top.
+class QueueOptions {
+public:
+    // `name` as the platform lists it: the queue, or the queue, "/" and an instance.
+    explicit QueueOptions(const std::string& name) {
+        const std::size_t slash = name.find('/');
+        const std::string queue = name.substr(0, slash);
+        const std::string instance = slash == std::string::npos ? "" : name.substr(slash + 1);
+        dest_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), instance.empty() ? nullptr : instance.c_str());
+    }
+    ~QueueOptions() { cupsFreeDests(dest_ ? 1 : 0, dest_); }
+    QueueOptions(const QueueOptions&) = delete;
+    QueueOptions& operator=(const QueueOptions&) = delete;
+
+    // Empty when the option is not set or CUPS does not know the queue.
+    std::string operator[](const char* option) const {
+        const char* value = dest_ ? cupsGetOption(option, dest_->num_options, dest_->options) : nullptr;
+        return value ? value : "";
+    }
+
+private:
+    cups_dest_t* dest_ = nullptr;
+};
+
+bool QueueLandscape(const std::string& name) {
+    const QueueOptions options(name);
+    const std::string requested = options["orientation-requested"];
+    return requested == "4" || requested == "5" || options["landscape"] == "true";
 }
 
 }  // namespace
@@ -99,7 +131,20 @@ void TPrinter::SetPrinterIndex(int index) {
         throw Error("Printer index " + std::to_string(index) + " out of range (" +
                     std::to_string(names.size()) + " printers)");
     index_ = index;
-    if (!testMode_ && printer_) printer_->setPrinterName(toQ(names[static_cast<std::size_t>(index)]));
+    if (!testMode_ && printer_) useQueue();
+}
+
+// Qt keeps the paper of the printer chosen before, which the new one may not even have.
+void TPrinter::useQueue() {
+    const std::string name = currentName();
+    printer_->setPrinterName(toQ(name));
+    if (const auto kept = setUp_.find(name); kept != setUp_.end()) {
+        printer_->setPageLayout(kept->second);
+        return;
+    }
+    const QPageSize paper = QPrinterInfo::printerInfo(toQ(name)).defaultPageSize();
+    if (paper.isValid()) printer_->setPageSize(paper);
+    printer_->setPageOrientation(QueueLandscape(name) ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 void TPrinter::SelectByName(const std::string& name) {
@@ -146,6 +191,7 @@ bool TPrinter::SetupDialog() {
     if (accepted && !testMode_) {
         const int chosen = indexOf(Printers(), fromQ(printer_->printerName()));
         if (chosen >= 0) index_ = chosen;
+        setUp_[fromQ(printer_->printerName())] = printer_->pageLayout();
     }
     return accepted;
 }
@@ -205,7 +251,7 @@ void TPrinter::makePrinter() {
         printer_->setPageSize(QPageSize(QPageSize::Letter));
         printer_->setFullPage(true);
     } else if (index_ >= 0) {
-        printer_->setPrinterName(toQ(Printers()[static_cast<std::size_t>(index_)]));
+        useQueue();
     }
 }
 
@@ -217,6 +263,7 @@ void TPrinter::UseTestPrinters(const std::vector<std::string>& names, const std:
     testCannotStart_ = false;
     recording_ = false;
     records_.clear();
+    setUp_.clear();
     index_ = names.empty() ? -1 : 0;
     makePrinter();
 }
@@ -233,6 +280,7 @@ void TPrinter::UseSystemPrinters() {
     testMode_ = false;
     recording_ = false;
     records_.clear();
+    setUp_.clear();
     const std::vector<std::string> names = Printers();
     index_ = names.empty() ? -1 : std::max(0, indexOf(names, fromQ(QPrinterInfo::defaultPrinterName())));
     makePrinter();

@@ -2,7 +2,9 @@
 // The global printer object: the platform's printers, the current one, and a canvas on its pages.
 // Positions and sizes are in dots, the printer's device units, from the top-left corner of the
 // printable area.
+#include <QPageLayout>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,8 @@ public:
     std::vector<std::string> Printers() const;
     // -1 when there is no printer.
     int PrinterIndex() const { return index_; }
+    // The chosen printer prints on the paper and orientation set up for it in the set-up dialog,
+    // or else on its own default ones.
     void SetPrinterIndex(int index);
     void SelectByName(const std::string& name);
 
@@ -88,6 +92,7 @@ public:
     // be queried.
     bool CanPrint() const;
     // The platform's printer set-up dialog on the current printer; answers whether it was accepted.
+    // Paper and orientation accepted there stay with the printer they were set up for.
     bool SetupDialog();
 
     bool Landscape() const;
@@ -137,6 +142,7 @@ private:
     QPrinter& device() const;
     QPainter& painter() const;
     void makePrinter();
+    void useQueue();
     void record(PrintRecord r);
     void record(PrintRecord::Kind step);
     std::string currentName() const;
@@ -148,6 +154,8 @@ private:
     bool testCannotStart_ = false;
 
     int index_ = -1;
+    // Page layouts accepted in the set-up dialog, by printer name.
+    std::map<std::string, QPageLayout> setUp_;
     int page_ = 0;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
