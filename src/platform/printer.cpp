@@ -176,7 +176,8 @@ bool TPrinter::CanPrint() const {
     if (p.outputFormat() == QPrinter::PdfFormat) return true;
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
     if (info.isNull()) throw Error("The printer \"" + fromQ(p.printerName()) + "\" cannot be queried");
-    return info.state() != QPrinter::Error && info.state() != QPrinter::Aborted;
+    return info.state() != QPrinter::Error && info.state() != QPrinter::Aborted &&
+           QueueOptions(fromQ(p.printerName()))["printer-is-accepting-jobs"] != "false";
 }
 
 bool TPrinter::SetupDialog() {
@@ -216,11 +217,18 @@ void TPrinter::BeginDoc() {
 }
 
 void TPrinter::EndDoc() {
+    const bool toQueue = Printing() && !testMode_ && printer_->outputFormat() == QPrinter::NativeFormat &&
+                         printer_->outputFileName().isEmpty();
     const bool ended = painter().end();
     painter_.reset();
     record(PrintRecord::EndDoc);
     page_ = 0;
     if (!ended) throw Error("The printer \"" + currentName() + "\" could not finish the document");
+    // Qt's print engine hands the document to CUPS as it ends and drops CUPS's answer, which
+    // stays behind as this thread's last CUPS status.
+    if (toQueue && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw PrintRefused("The printer \"" + fromQ(printer_->printerName()) + "\" refused the job: " +
+                           cupsLastErrorString());
 }
 
 void TPrinter::NewPage() {

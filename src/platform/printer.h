@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/font.h"
 
 class QPainter;
@@ -46,6 +47,12 @@ struct PrintRecord {
     int left = 0, top = 0, right = 0, bottom = 0;
     int penWidth = 0;
     TColor brushColor = 0;
+};
+
+// The print system did not take a finished document: nothing was printed.
+class PrintRefused : public Error {
+public:
+    using Error::Error;
 };
 
 class TPrinter;
@@ -88,8 +95,8 @@ public:
     void SetPrinterIndex(int index);
     void SelectByName(const std::string& name);
 
-    // False when the current printer reports a stopped or failed state. Raises when no printer can
-    // be queried.
+    // False when the current printer reports a stopped or failed state or takes no jobs. Raises
+    // when no printer can be queried.
     bool CanPrint() const;
     // The platform's printer set-up dialog on the current printer; answers whether it was accepted.
     // Paper and orientation accepted there stay with the printer they were set up for.
@@ -99,6 +106,7 @@ public:
     void SetLandscape(bool landscape);
 
     void BeginDoc();
+    // Raises PrintRefused when the print system does not take the document.
     void EndDoc();
     void NewPage();
     bool Printing() const { return painter_ != nullptr; }

@@ -298,3 +298,36 @@ TEST_F(ReportsOnQueues, PrintSessionGoesOutOnTheTypedQueuesPaper) {
     EXPECT_EQ(PagesPrinted("Shack_Letter"), (std::vector<std::pair<int, int>>{letter}));
     EXPECT_TRUE(sink.errors.empty());
 }
+
+// A job the print system will not take gets the printer notice, whether the queue refuses jobs
+// or refuses this user, and the lists stay on the rows they were on.
+TEST_F(ReportsOnQueues, RefusedJobsGetThePrinterNotice) {
+    const char* const NotResponding = "Your printer is not responding. Check it and try again.";
+    TypePrinter("Shack_Letter");
+    const struct {
+        const char* name;
+        std::vector<std::string> refuse, undo;
+    } refusals[] = {
+        {"rejecting jobs", {"cupsreject", "Shack_Letter"}, {"cupsaccept", "Shack_Letter"}},
+        {"refusing this user", {"lpadmin", "-p", "Shack_Letter", "-u", "deny:" + PrintServer::User()},
+         {"lpadmin", "-p", "Shack_Letter", "-u", "allow:all"}},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        server->Admin(refusal.refuse);
+        dm->checkins.moveTo(1);
+        dm->members.moveTo(1);
+        warnfrm->msglbl->clear();
+        ExpectNoticeFrom([] { QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton); }, NotResponding);
+        warnfrm->msglbl->clear();
+        ExpectNoticeFrom([] { mainfrm->printpeeps->trigger(); }, NotResponding);
+        EXPECT_EQ(dm->checkins.recNo(), 2);
+        EXPECT_EQ(dm->members.recNo(), 2);
+        server->Admin(refusal.undo);
+    }
+    EXPECT_EQ(server->Jobs("Shack_Letter"), 0);
+    EXPECT_TRUE(sink.errors.empty());
+
+    QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
+    EXPECT_EQ(PagesPrinted("Shack_Letter"), (std::vector<std::pair<int, int>>{{612, 792}}));
+}

@@ -344,3 +344,39 @@ TEST_F(QueuePrinterTest, PaperSetUpForAQueueStaysWithIt) {
     EXPECT_EQ(Printed("Shack_Letter"), (std::vector<std::vector<Page>>{{A4Landscape}}));
     EXPECT_EQ(Printed("Wide_Letter"), (std::vector<std::vector<Page>>{{LetterLandscape}}));
 }
+
+// A queue that takes no jobs cannot print; a job the print system refuses raises, and the queue
+// prints again once it takes jobs.
+TEST_F(QueuePrinterTest, QueueThatTakesNoJobsCannotPrintAndARefusedJobRaises) {
+    prn.SelectByName("Shack_Letter");
+    const struct {
+        const char* name;
+        std::vector<std::string> refuse, undo;
+        bool canPrint;  // what the can-print test says meanwhile
+        bool beforeDocument;
+    } cases[] = {
+        {"rejecting jobs", {"cupsreject", "Shack_Letter"}, {"cupsaccept", "Shack_Letter"}, false, true},
+        {"stopped", {"cupsdisable", "Shack_Letter"}, {"cupsenable", "Shack_Letter"}, false, true},
+        {"rejecting jobs once the pages are drawn", {"cupsreject", "Shack_Letter"}, {"cupsaccept", "Shack_Letter"},
+         true, false},
+        {"refusing this user", {"lpadmin", "-p", "Shack_Letter", "-u", "deny:" + PrintServer::User()},
+         {"lpadmin", "-p", "Shack_Letter", "-u", "allow:all"}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(prn.CanPrint());
+        if (c.beforeDocument) server->Admin(c.refuse);
+        EXPECT_EQ(prn.CanPrint(), c.canPrint);
+        if (c.canPrint) {
+            prn.BeginDoc();
+            prn.Canvas().TextOut(300, 300, "Net Control");
+            if (!c.beforeDocument) server->Admin(c.refuse);
+            ExpectError([&] { prn.EndDoc(); }, "\"Shack_Letter\" refused the job");
+            EXPECT_FALSE(prn.Printing());
+        }
+        server->Admin(c.undo);
+    }
+    EXPECT_EQ(server->Jobs("Shack_Letter"), 0);
+    PrintPage();
+    EXPECT_EQ(Printed("Shack_Letter"), (std::vector<std::vector<Page>>{{Letter}}));
+}
