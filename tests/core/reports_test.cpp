@@ -263,8 +263,7 @@ protected:
         server->AddQueue("Office_A4", "A4");
         server->AddQueue("Shack_Letter", "Letter");
         StartOnSystemPrinters();
-        ASSERT_EQ(plat::fromQ(mainfrm->prnbox->itemText(0)), "Office_A4");
-        ASSERT_EQ(plat::fromQ(mainfrm->prnbox->itemText(1)), "Shack_Letter");
+        ASSERT_EQ(server->Queues(), (std::vector<std::string>{"Office_A4", "Shack_Letter"}));
     }
 
     static void TypePrinter(const std::string& name) {

@@ -176,6 +176,14 @@ void PrintServer::AddQueue(const std::string& name, const std::string& paper, bo
     WriteFile(ppd, Ppd(paper));
     Admin({"lpadmin", "-p", name, "-E", "-v", "keep:" + (dir_.path() / "out").string(), "-P", ppd.string()});
     if (landscape) Admin({"lpadmin", "-p", name, "-o", "orientation-requested-default=4"});
+    queues_.push_back(name);
+}
+
+std::vector<std::string> PrintServer::Queues() const {
+    std::vector<std::string> listed;
+    for (const std::string& name : plat::Printer().Printers())
+        if (std::find(queues_.begin(), queues_.end(), name) != queues_.end()) listed.push_back(name);
+    return listed;
 }
 
 std::string PrintServer::User() { return cupsUser(); }

@@ -27,6 +27,9 @@ public:
     // A queue accepting jobs whose default paper is `paper` ("A4" or "Letter"), portrait unless
     // `landscape`.
     void AddQueue(const std::string& name, const std::string& paper, bool landscape = false);
+    // This server's queues in the order the platform's printer object lists them, without any
+    // printer the machine's CUPS client may add that it discovers on the network.
+    std::vector<std::string> Queues() const;
     // Runs a CUPS command line tool (lpadmin, cupsreject, cupsdisable, ...) on this server.
     void Admin(const std::vector<std::string>& command);
     // The user this process prints as.
@@ -44,6 +47,7 @@ private:
     TempDir dir_;
     QProcess cupsd_;
     std::string socket_;
+    std::vector<std::string> queues_;
     std::string savedServer_;
     bool hadServer_ = false;
 };
