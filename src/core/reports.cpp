@@ -14,6 +14,7 @@
 namespace {
 
 constexpr float ColumnX[4] = {0.0f, 1.5f, 3.5f, 6.5f};
+const char* const NotResponding = "Your printer is not responding. Check it and try again.";
 
 void Notice(const std::string& text) {
     warnfrm->msglbl->setText(plat::toQ(text));
@@ -39,8 +40,9 @@ void TitleBlock(TPrintObject& p, const std::string& date) {
 
 void PrintList(plat::Dataset& rows, const std::string& date, const ReportColumns& columns) {
     if (!prnobj) prnobj = std::make_unique<TPrintObject>();
-    if (!plat::Printer().CanPrint()) return Notice("Your printer is not responding. Check it and try again.");
+    if (!plat::Printer().CanPrint()) return Notice(NotResponding);
     TPrintObject& p = *prnobj;
+    const int shown = rows.recNo();
     TitleBlock(p, date);
     // Each row starts with the next-line rule, so a list longer than the body area goes on to
     // further pages instead of running off the first.
@@ -49,7 +51,13 @@ void PrintList(plat::Dataset& rows, const std::string& date, const ReportColumns
         p.PrintAt(ColumnX[0], -1, texts[0]);
         for (int i = 1; i < 4; ++i) p.PrintAt(ColumnX[i], -2, texts[std::size_t(i)]);
     }
-    p.EndJob();
+    try {
+        p.EndJob();
+    } catch (const plat::PrintRefused&) {
+        // Nothing was printed: the list stays where it was, as when the printer cannot print.
+        if (shown > 0) rows.moveTo(shown - 1);
+        Notice(NotResponding);
+    }
 }
 
 void PrintSessionCheckins() {

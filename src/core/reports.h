@@ -11,7 +11,8 @@
 using ReportColumns = std::function<std::array<std::string, 4>()>;
 
 // Prints every row of `rows`, from the first, under the title block with `date`; leaves `rows` on
-// its last row. A printer that cannot print gets a notice instead and nothing is printed.
+// its last row. A printer that cannot print, or a job the print system refuses, gets a notice
+// instead: nothing is printed and `rows` stays where it was.
 void PrintList(plat::Dataset& rows, const std::string& date, const ReportColumns& columns);
 
 // The check-ins of the current session under its stored date; a session without check-ins gets a

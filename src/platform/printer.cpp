@@ -1,5 +1,7 @@
 #include "platform/printer.h"
 
+#include <cups/cups.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFont>
@@ -25,6 +27,36 @@ QColor toQColor(TColor c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c &
 int indexOf(const std::vector<std::string>& names, const std::string& name) {
     const auto it = std::find(names.begin(), names.end(), name);
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+// A queue's options as CUPS gives them: the server's defaults with the user's own on top.
+class QueueOptions {
+public:
+    // `name` as the platform lists it: the queue, or the queue, "/" and an instance.
+    explicit QueueOptions(const std::string& name) {
+        const std::size_t slash = name.find('/');
+        const std::string queue = name.substr(0, slash);
+        const std::string instance = slash == std::string::npos ? "" : name.substr(slash + 1);
+        dest_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), instance.empty() ? nullptr : instance.c_str());
+    }
+    ~QueueOptions() { cupsFreeDests(dest_ ? 1 : 0, dest_); }
+    QueueOptions(const QueueOptions&) = delete;
+    QueueOptions& operator=(const QueueOptions&) = delete;
+
+    // Empty when the option is not set or CUPS does not know the queue.
+    std::string operator[](const char* option) const {
+        const char* value = dest_ ? cupsGetOption(option, dest_->num_options, dest_->options) : nullptr;
+        return value ? value : "";
+    }
+
+private:
+    cups_dest_t* dest_ = nullptr;
+};
+
+bool QueueLandscape(const std::string& name) {
+    const QueueOptions options(name);
+    const std::string requested = options["orientation-requested"];
+    return requested == "4" || requested == "5" || options["landscape"] == "true";
 }
 
 }  // namespace
@@ -99,7 +131,20 @@ void TPrinter::SetPrinterIndex(int index) {
         throw Error("Printer index " + std::to_string(index) + " out of range (" +
                     std::to_string(names.size()) + " printers)");
     index_ = index;
-    if (!testMode_ && printer_) printer_->setPrinterName(toQ(names[static_cast<std::size_t>(index)]));
+    if (!testMode_ && printer_) useQueue();
+}
+
+// Qt keeps the paper of the printer chosen before, which the new one may not even have.
+void TPrinter::useQueue() {
+    const std::string name = currentName();
+    printer_->setPrinterName(toQ(name));
+    if (const auto kept = setUp_.find(name); kept != setUp_.end()) {
+        printer_->setPageLayout(kept->second);
+        return;
+    }
+    const QPageSize paper = QPrinterInfo::printerInfo(toQ(name)).defaultPageSize();
+    if (paper.isValid()) printer_->setPageSize(paper);
+    printer_->setPageOrientation(QueueLandscape(name) ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 void TPrinter::SelectByName(const std::string& name) {
@@ -131,7 +176,8 @@ bool TPrinter::CanPrint() const {
     if (p.outputFormat() == QPrinter::PdfFormat) return true;
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
     if (info.isNull()) throw Error("The printer \"" + fromQ(p.printerName()) + "\" cannot be queried");
-    return info.state() != QPrinter::Error && info.state() != QPrinter::Aborted;
+    return info.state() != QPrinter::Error && info.state() != QPrinter::Aborted &&
+           QueueOptions(fromQ(p.printerName()))["printer-is-accepting-jobs"] != "false";
 }
 
 bool TPrinter::SetupDialog() {
@@ -146,6 +192,7 @@ bool TPrinter::SetupDialog() {
     if (accepted && !testMode_) {
         const int chosen = indexOf(Printers(), fromQ(printer_->printerName()));
         if (chosen >= 0) index_ = chosen;
+        setUp_[fromQ(printer_->printerName())] = printer_->pageLayout();
     }
     return accepted;
 }
@@ -170,11 +217,18 @@ void TPrinter::BeginDoc() {
 }
 
 void TPrinter::EndDoc() {
+    const bool toQueue = Printing() && !testMode_ && printer_->outputFormat() == QPrinter::NativeFormat &&
+                         printer_->outputFileName().isEmpty();
     const bool ended = painter().end();
     painter_.reset();
     record(PrintRecord::EndDoc);
     page_ = 0;
     if (!ended) throw Error("The printer \"" + currentName() + "\" could not finish the document");
+    // Qt's print engine hands the document to CUPS as it ends and drops CUPS's answer, which
+    // stays behind as this thread's last CUPS status.
+    if (toQueue && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw PrintRefused("The printer \"" + fromQ(printer_->printerName()) + "\" refused the job: " +
+                           cupsLastErrorString());
 }
 
 void TPrinter::NewPage() {
@@ -205,7 +259,7 @@ void TPrinter::makePrinter() {
         printer_->setPageSize(QPageSize(QPageSize::Letter));
         printer_->setFullPage(true);
     } else if (index_ >= 0) {
-        printer_->setPrinterName(toQ(Printers()[static_cast<std::size_t>(index_)]));
+        useQueue();
     }
 }
 
@@ -217,6 +271,7 @@ void TPrinter::UseTestPrinters(const std::vector<std::string>& names, const std:
     testCannotStart_ = false;
     recording_ = false;
     records_.clear();
+    setUp_.clear();
     index_ = names.empty() ? -1 : 0;
     makePrinter();
 }
@@ -233,6 +288,7 @@ void TPrinter::UseSystemPrinters() {
     testMode_ = false;
     recording_ = false;
     records_.clear();
+    setUp_.clear();
     const std::vector<std::string> names = Printers();
     index_ = names.empty() ? -1 : std::max(0, indexOf(names, fromQ(QPrinterInfo::defaultPrinterName())));
     makePrinter();

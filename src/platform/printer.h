@@ -2,11 +2,14 @@
 // The global printer object: the platform's printers, the current one, and a canvas on its pages.
 // Positions and sizes are in dots, the printer's device units, from the top-left corner of the
 // printable area.
+#include <QPageLayout>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/font.h"
 
 class QPainter;
@@ -46,6 +49,12 @@ struct PrintRecord {
     TColor brushColor = 0;
 };
 
+// The print system did not take a finished document: nothing was printed.
+class PrintRefused : public Error {
+public:
+    using Error::Error;
+};
+
 class TPrinter;
 
 // Drawing on the pages of the document being printed. Font, pen and brush are read at each call.
@@ -81,19 +90,23 @@ public:
     std::vector<std::string> Printers() const;
     // -1 when there is no printer.
     int PrinterIndex() const { return index_; }
+    // The chosen printer prints on the paper and orientation set up for it in the set-up dialog,
+    // or else on its own default ones.
     void SetPrinterIndex(int index);
     void SelectByName(const std::string& name);
 
-    // False when the current printer reports a stopped or failed state. Raises when no printer can
-    // be queried.
+    // False when the current printer reports a stopped or failed state or takes no jobs. Raises
+    // when no printer can be queried.
     bool CanPrint() const;
     // The platform's printer set-up dialog on the current printer; answers whether it was accepted.
+    // Paper and orientation accepted there stay with the printer they were set up for.
     bool SetupDialog();
 
     bool Landscape() const;
     void SetLandscape(bool landscape);
 
     void BeginDoc();
+    // Raises PrintRefused when the print system does not take the document.
     void EndDoc();
     void NewPage();
     bool Printing() const { return painter_ != nullptr; }
@@ -137,6 +150,7 @@ private:
     QPrinter& device() const;
     QPainter& painter() const;
     void makePrinter();
+    void useQueue();
     void record(PrintRecord r);
     void record(PrintRecord::Kind step);
     std::string currentName() const;
@@ -148,6 +162,8 @@ private:
     bool testCannotStart_ = false;
 
     int index_ = -1;
+    // Page layouts accepted in the set-up dialog, by printer name.
+    std::map<std::string, QPageLayout> setUp_;
     int page_ = 0;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;

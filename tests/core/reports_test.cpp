@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "platform/qtext.h"
 #include "platform/styledbutton.h"
 #include "support/modal.h"
+#include "support/printserver.h"
 #include "support/program.h"
 
 using namespace testsupport;
@@ -40,6 +46,17 @@ INSERT INTO checkin (callsign, name, location, date, member, session, seq, type)
 )sql";
 
 using PrintedRow = std::array<std::string, 4>;
+
+// `print` shows the warning dialog with `notice`, which the operator confirms.
+void ExpectNoticeFrom(const std::function<void()>& print, const char* notice) {
+    WhenModal([](QWidget* w) {
+        ASSERT_EQ(w, warnfrm);
+        warnfrm->okbtn->click();
+    });
+    print();
+    EXPECT_TRUE(ModalActionsDone());
+    EXPECT_EQ(plat::fromQ(warnfrm->msglbl->text()), notice);
+}
 
 // At 600 dpi the margins are 0.375 inch (225 dots); the columns stand at the margin, 1.5, 3.5 and
 // 6.5 inches.
@@ -100,13 +117,7 @@ protected:
 
     static void ExpectNotice(const char* notice, void (Tmainfrm::*print)()) {
         plat::Printer().StartRecording();
-        WhenModal([](QWidget* w) {
-            ASSERT_EQ(w, warnfrm);
-            warnfrm->okbtn->click();
-        });
-        (mainfrm->*print)();
-        EXPECT_TRUE(ModalActionsDone());
-        EXPECT_EQ(plat::fromQ(warnfrm->msglbl->text()), notice);
+        ExpectNoticeFrom([&] { (mainfrm->*print)(); }, notice);
         EXPECT_TRUE(plat::Printer().Records().empty());
     }
 };
@@ -236,4 +247,86 @@ TEST_F(Reports, LongListsNeverPrintOverThePageNumber) {
             EXPECT_GT(lowest + 3 * rowHeight, top) << "page " << page;
         }
     }
+}
+
+namespace {
+
+// The program on two queues of a print server of the test's own, an A4 one listed first and a
+// Letter one second, chosen the way an operator at the keyboard does: typed into the printer box.
+class ReportsOnQueues : public RunningProgram {
+protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        if (const std::string why = PrintServer::Missing(); !why.empty()) GTEST_SKIP() << why;
+        Seed(LogRows);
+        server.emplace();
+        server->AddQueue("Office_A4", "A4");
+        server->AddQueue("Shack_Letter", "Letter");
+        StartOnSystemPrinters();
+        ASSERT_EQ(server->Queues(), (std::vector<std::string>{"Office_A4", "Shack_Letter"}));
+    }
+
+    static void TypePrinter(const std::string& name) {
+        QLineEdit* box = mainfrm->prnbox->lineEdit();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, plat::toQ(name));
+        ASSERT_EQ(plat::fromQ(mainfrm->prnbox->currentText()), name);
+    }
+
+    // Page sizes in points of every page of every document the queue received.
+    std::vector<std::pair<int, int>> PagesPrinted(const std::string& queue) {
+        std::vector<std::pair<int, int>> pages;
+        for (const std::string& doc : server->Documents(queue))
+            for (const auto& page : PrintServer::PageSizes(doc)) pages.push_back(page);
+        return pages;
+    }
+
+    std::optional<PrintServer> server;
+};
+
+}  // namespace
+
+TEST_F(ReportsOnQueues, PrintSessionGoesOutOnTheTypedQueuesPaper) {
+    for (const char* queue : {"Office_A4", "Shack_Letter", "Office_A4"}) {
+        TypePrinter(queue);
+        QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
+    }
+    const std::pair<int, int> a4{595, 842}, letter{612, 792};
+    EXPECT_EQ(PagesPrinted("Office_A4"), (std::vector<std::pair<int, int>>{a4, a4}));
+    EXPECT_EQ(PagesPrinted("Shack_Letter"), (std::vector<std::pair<int, int>>{letter}));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+// A job the print system will not take gets the printer notice, whether the queue refuses jobs
+// or refuses this user, and the lists stay on the rows they were on.
+TEST_F(ReportsOnQueues, RefusedJobsGetThePrinterNotice) {
+    const char* const NotResponding = "Your printer is not responding. Check it and try again.";
+    TypePrinter("Shack_Letter");
+    const struct {
+        const char* name;
+        std::vector<std::string> refuse, undo;
+    } refusals[] = {
+        {"rejecting jobs", {"cupsreject", "Shack_Letter"}, {"cupsaccept", "Shack_Letter"}},
+        {"refusing this user", {"lpadmin", "-p", "Shack_Letter", "-u", "deny:" + PrintServer::User()},
+         {"lpadmin", "-p", "Shack_Letter", "-u", "allow:all"}},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        server->Admin(refusal.refuse);
+        dm->checkins.moveTo(1);
+        dm->members.moveTo(1);
+        warnfrm->msglbl->clear();
+        ExpectNoticeFrom([] { QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton); }, NotResponding);
+        warnfrm->msglbl->clear();
+        ExpectNoticeFrom([] { mainfrm->printpeeps->trigger(); }, NotResponding);
+        EXPECT_EQ(dm->checkins.recNo(), 2);
+        EXPECT_EQ(dm->members.recNo(), 2);
+        server->Admin(refusal.undo);
+    }
+    EXPECT_EQ(server->Jobs("Shack_Letter"), 0);
+    EXPECT_TRUE(sink.errors.empty());
+
+    QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
+    EXPECT_EQ(PagesPrinted("Shack_Letter"), (std::vector<std::pair<int, int>>{{612, 792}}));
 }

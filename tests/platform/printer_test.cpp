@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -12,8 +15,11 @@
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "support/env.h"
+#include "support/modal.h"
+#include "support/printserver.h"
 
 using plat::PrintRecord;
+using testsupport::PrintServer;
 using testsupport::TempDir;
 
 namespace {
@@ -255,4 +261,120 @@ TEST_F(PrinterTest, SetupDialogAnswersWhetherItWasAccepted) {
     }
     EXPECT_EQ(prn.PrinterIndex(), 0);
     EXPECT_TRUE(prn.CanPrint());
+}
+
+namespace {
+
+using Page = std::pair<int, int>;  // width and height in points
+const Page A4{595, 842}, Letter{612, 792}, LetterLandscape{792, 612}, A4Landscape{842, 595};
+
+// The platform's printers are the queues of a print server of the test's own: an A4 queue listed
+// first, a Letter queue second and a Letter queue that prints landscape unless told otherwise.
+class QueuePrinterTest : public PrinterTest {
+protected:
+    void SetUp() override {
+        if (const std::string why = PrintServer::Missing(); !why.empty()) GTEST_SKIP() << why;
+        server.emplace();
+        server->AddQueue("Office_A4", "A4");
+        server->AddQueue("Shack_Letter", "Letter");
+        server->AddQueue("Wide_Letter", "Letter", true);
+        prn.UseSystemPrinters();
+        ASSERT_EQ(server->Queues(), (std::vector<std::string>{"Office_A4", "Shack_Letter", "Wide_Letter"}));
+    }
+
+    void PrintPage() {
+        prn.BeginDoc();
+        prn.Canvas().TextOut(300, 300, "Net Control");
+        prn.EndDoc();
+    }
+
+    // The sizes of the pages each document of the queue had.
+    std::vector<std::vector<Page>> Printed(const std::string& queue) {
+        std::vector<std::vector<Page>> docs;
+        for (const std::string& doc : server->Documents(queue)) docs.push_back(PrintServer::PageSizes(doc));
+        return docs;
+    }
+
+    std::optional<PrintServer> server;
+};
+
+}  // namespace
+
+// Each queue prints on its own default paper and orientation, whichever queue was chosen before.
+TEST_F(QueuePrinterTest, ChosenQueuePrintsOnItsOwnPaper) {
+    for (const char* queue : {"Office_A4", "Shack_Letter", "Wide_Letter", "Office_A4", "Shack_Letter"}) {
+        prn.SelectByName(queue);
+        EXPECT_EQ(prn.Landscape(), std::string(queue) == "Wide_Letter") << queue;
+        PrintPage();
+    }
+    EXPECT_EQ(Printed("Office_A4"), (std::vector<std::vector<Page>>{{A4}, {A4}}));
+    EXPECT_EQ(Printed("Shack_Letter"), (std::vector<std::vector<Page>>{{Letter}, {Letter}}));
+    EXPECT_EQ(Printed("Wide_Letter"), (std::vector<std::vector<Page>>{{LetterLandscape}}));
+}
+
+// Paper and orientation set in Printer Setup stay with the queue they were set for.
+TEST_F(QueuePrinterTest, PaperSetUpForAQueueStaysWithIt) {
+    prn.SelectByName("Shack_Letter");
+    // Properties, A4 and Landscape, OK; then OK.
+    testsupport::WhenModal([](QWidget* dialog) {
+        auto* properties = dialog->findChild<QPushButton*>("properties");
+        ASSERT_NE(properties, nullptr);
+        properties->click();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    testsupport::WhenModal([](QWidget* properties) {
+        auto* paper = properties->findChild<QComboBox*>("pageSizeCombo");
+        auto* landscape = properties->findChild<QRadioButton*>("landscape");
+        ASSERT_TRUE(paper && landscape);
+        paper->setCurrentIndex(paper->findText("A4"));
+        landscape->click();
+        static_cast<QDialog*>(properties)->accept();
+    });
+    EXPECT_TRUE(prn.SetupDialog());
+    EXPECT_TRUE(testsupport::ModalActionsDone());
+    EXPECT_EQ(prn.Printers().at(std::size_t(prn.PrinterIndex())), "Shack_Letter");
+
+    for (const char* queue : {"Office_A4", "Shack_Letter", "Wide_Letter"}) {
+        prn.SelectByName(queue);
+        PrintPage();
+    }
+    EXPECT_EQ(Printed("Office_A4"), (std::vector<std::vector<Page>>{{A4}}));
+    EXPECT_EQ(Printed("Shack_Letter"), (std::vector<std::vector<Page>>{{A4Landscape}}));
+    EXPECT_EQ(Printed("Wide_Letter"), (std::vector<std::vector<Page>>{{LetterLandscape}}));
+}
+
+// A queue that takes no jobs cannot print; a job the print system refuses raises, and the queue
+// prints again once it takes jobs.
+TEST_F(QueuePrinterTest, QueueThatTakesNoJobsCannotPrintAndARefusedJobRaises) {
+    prn.SelectByName("Shack_Letter");
+    const struct {
+        const char* name;
+        std::vector<std::string> refuse, undo;
+        bool canPrint;  // what the can-print test says meanwhile
+        bool beforeDocument;
+    } cases[] = {
+        {"rejecting jobs", {"cupsreject", "Shack_Letter"}, {"cupsaccept", "Shack_Letter"}, false, true},
+        {"stopped", {"cupsdisable", "Shack_Letter"}, {"cupsenable", "Shack_Letter"}, false, true},
+        {"rejecting jobs once the pages are drawn", {"cupsreject", "Shack_Letter"}, {"cupsaccept", "Shack_Letter"},
+         true, false},
+        {"refusing this user", {"lpadmin", "-p", "Shack_Letter", "-u", "deny:" + PrintServer::User()},
+         {"lpadmin", "-p", "Shack_Letter", "-u", "allow:all"}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(prn.CanPrint());
+        if (c.beforeDocument) server->Admin(c.refuse);
+        EXPECT_EQ(prn.CanPrint(), c.canPrint);
+        if (c.canPrint) {
+            prn.BeginDoc();
+            prn.Canvas().TextOut(300, 300, "Net Control");
+            if (!c.beforeDocument) server->Admin(c.refuse);
+            ExpectError([&] { prn.EndDoc(); }, "\"Shack_Letter\" refused the job");
+            EXPECT_FALSE(prn.Printing());
+        }
+        server->Admin(c.undo);
+    }
+    EXPECT_EQ(server->Jobs("Shack_Letter"), 0);
+    PrintPage();
+    EXPECT_EQ(Printed("Shack_Letter"), (std::vector<std::vector<Page>>{{Letter}}));
 }

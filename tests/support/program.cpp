@@ -55,6 +55,15 @@ void RunningProgram::CreateWindows(const std::vector<std::string>& printers) {
 
 void RunningProgram::Start(const std::vector<std::string>& printers) {
     CreateWindows(printers);
+    ShowMainWindow();
+}
+
+void RunningProgram::StartOnSystemPrinters() {
+    CreateForms({});
+    ShowMainWindow();
+}
+
+void RunningProgram::ShowMainWindow() {
     mainfrm->Show();
     QApplication::processEvents();
     ASSERT_TRUE(mainfrm->showing());

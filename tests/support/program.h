@@ -32,6 +32,8 @@ protected:
     // Creates every window, with these test printers; Start also shows the main window.
     void CreateWindows(const std::vector<std::string>& printers = {"Alpha", "Beta"});
     void Start(const std::vector<std::string>& printers = {"Alpha", "Beta"});
+    // Start on the platform's printers: for a test that runs a print server of its own.
+    void StartOnSystemPrinters();
 
     // New Session with the net selector answering for `net` (empty: closed without a choice).
     void NewSession(const std::string& net, const std::string& controller = "ann able");
@@ -54,6 +56,7 @@ protected:
     RecordingSink sink;
 
 private:
+    void ShowMainWindow();
     bool savedMode_ = false;
 };
 
