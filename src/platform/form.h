@@ -105,17 +105,24 @@ void ExitProgram(int code);
 std::optional<int> ExitRequested();
 void ClearExitRequest();
 
+namespace detail {
+// Outside the generic lambda below, so that the branch not taken is never compiled (some compilers
+// check a call without dependent arguments inside a generic lambda at once).
+template <class Handler, class... Args>
+void CallWithOrWithout(const Handler& handler, Args&... args) {
+    if constexpr (std::is_invocable_v<const Handler&, Args&...>)
+        handler(args...);
+    else
+        handler();
+}
+}  // namespace detail
+
 // Connects a Qt signal to a handler that runs through the guard. The handler takes the signal's
 // arguments or none.
 template <class Sender, class Signal, class Handler>
 QMetaObject::Connection Connect(Sender* sender, Signal signal, QObject* context, Handler handler) {
     return QObject::connect(sender, signal, context, [handler](auto... args) {
-        Guard([&] {
-            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
+        Guard([&] { detail::CallWithOrWithout(handler, args...); });
     });
 }
 
