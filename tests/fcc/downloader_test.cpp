@@ -104,6 +104,7 @@ TEST_F(Downloader, AddDownloadQueuesEachLocalFileOnce) {
 
 // Six files, three of them failing in different ways: every failure is logged and the queue goes on.
 TEST_F(Downloader, RunsTheWholeQueueAndLogsEveryFailure) {
+    SKIP_WITHOUT_LOOPBACK();
     const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/tue.zip";
     server.file("/mon.zip", "monday");
     server.on("/wed.zip", Response().Status(404).Body("missing"));
@@ -160,6 +161,7 @@ TEST_F(Downloader, RunsTheWholeQueueAndLogsEveryFailure) {
 }
 
 TEST_F(Downloader, TheExpectedSizeComesFromTheHeadAnswer) {
+    SKIP_WITHOUT_LOOPBACK();
     struct Case {
         const char* header;
         const char* value;
@@ -209,6 +211,7 @@ TEST_F(Downloader, TheByteBarRoundsHalvesToEvenAndStaysEmptyWithoutASize) {
 }
 
 TEST_F(Downloader, AFinishedQueueClosesAtOnceAndKeepsTheLog) {
+    SKIP_WITHOUT_LOOPBACK();
     QElapsedTimer clock;
     clock.start();
     Run();  // nothing queued before any run: a short pause, then closed
@@ -232,6 +235,7 @@ TEST_F(Downloader, AFinishedQueueClosesAtOnceAndKeepsTheLog) {
 }
 
 TEST_F(Downloader, ASecondActivationDuringTheRunDoesNotRestartTheQueue) {
+    SKIP_WITHOUT_LOOPBACK();
     server.file("/a.zip", "a");
     server.file("/b.zip", "b");
     dlfrm->AddDownload(server.url("/a.zip"), Local("a.zip"));
