@@ -62,9 +62,14 @@ public:
     // error is reported and the window closes all the same, so no failing handler traps the user.
     virtual void FormClose(bool& allow) { (void)allow; }
 
+    // The window's Cancel button, which Escape presses.
+    void setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+
 protected:
     // No title-bar buttons: neither close box nor system menu.
     void HideBorderIcons();
+
+    void keyPressEvent(QKeyEvent* event) override;
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -81,6 +86,7 @@ private:
 
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;
+    QAbstractButton* cancelButton_ = nullptr;
     bool mainForm_ = false;
 };
 

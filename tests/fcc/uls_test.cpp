@@ -629,6 +629,12 @@ TEST_F(Uls, TheStateDialogKeepsTwoLetterCodesInUpperCase) {
         {"the same code twice", {"ny", "", "NY", "n"}, [] { statefrm->okbtn->click(); }, {"NY", "NY"}, false},
         {"Enter in an edit", {"", "wa", "", ""}, [] { QTest::keyClick(statefrm->st2, Qt::Key_Enter); }, {"WA"}, false},
         {"Cancel", {"id", "", "", ""}, [] { statefrm->cancelbtn->click(); }, {}, true},
+        {"Enter on the focused Cancel", {"id", "", "", ""},
+         [] {
+             statefrm->cancelbtn->setFocus();
+             QTest::keyClick(statefrm->cancelbtn, Qt::Key_Return);
+         },
+         {}, true},
         {"close box", {"or", "", "", ""}, [] { statefrm->Close(); }, {}, false},
     };
     QLineEdit* edits[] = {statefrm->st1, statefrm->st2, statefrm->st3, statefrm->st4};
