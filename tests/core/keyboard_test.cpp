@@ -114,20 +114,23 @@ TEST_F(Keyboard, DuplicateNoticeClosesFromTheKeyboardAndTheQuickSearchGoesOn) {
     CheckIn("WQBB222");
     ASSERT_EQ(Stored("SELECT count(*) FROM checkin"), "1");
 
-    const std::pair<Key, std::uint8_t> cases[] = {{Return, 1}, {KeypadEnter, 1}, {Escape, 2}};
-    for (const auto& [key, answer] : cases) {
-        SCOPED_TRACE(key.name);
+    const struct {
+        Key key;
+        std::uint8_t answer;
+    } cases[] = {{Return, 1}, {KeypadEnter, 1}, {Escape, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.name);
         warnanswer = 0;
         WhenModal([&](QWidget* w) {
             ASSERT_EQ(w, warnfrm);
             EXPECT_EQ(plat::fromQ(warnfrm->msglbl->text()), "Duplicate entry ignored");
             EXPECT_EQ(warnfrm->focusWidget(), warnfrm->okbtn);
-            Press(warnfrm, key);
+            Press(warnfrm, c.key);
         });
         CheckIn("WQBB222");
         EXPECT_TRUE(ModalActionsDone());
         EXPECT_FALSE(warnfrm->showing());
-        EXPECT_EQ(warnanswer, answer);
+        EXPECT_EQ(warnanswer, c.answer);
         EXPECT_TRUE(QuickSearchFocused());
     }
     CheckIn("WQCC333");
