@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 #include <filesystem>
@@ -18,7 +17,6 @@
 #include "fcc/pickstate.h"
 #include "platform/dbgrid.h"
 #include "platform/qtext.h"
-#include "platform/quickbox.h"
 #include "support/modal.h"
 #include "support/program.h"
 
@@ -63,14 +61,6 @@ protected:
         Seed(LogRows);
         Start();
     }
-
-    // Types into the quick-search box, then Enter as the keyboard delivers it.
-    void CheckIn(const char* text) {
-        mainfrm->srcbox->setFocus();
-        mainfrm->srcbox->lineEdit()->selectAll();
-        QTest::keyClicks(mainfrm->srcbox, text);
-        Press(mainfrm, Return);
-    }
 };
 
 }  // namespace
@@ -111,7 +101,7 @@ TEST_F(Keyboard, NetSelectorTakesReturnAndEnterOnItsFocusedButton) {
 TEST_F(Keyboard, DuplicateNoticeClosesFromTheKeyboardAndTheQuickSearchGoesOn) {
     NewSession("Tuesday Net", "bob bell");
     ASSERT_TRUE(mainfrm->sessactive);
-    CheckIn("WQBB222");
+    TypeAndEnter("WQBB222");
     ASSERT_EQ(Stored("SELECT count(*) FROM checkin"), "1");
 
     const struct {
@@ -127,13 +117,13 @@ TEST_F(Keyboard, DuplicateNoticeClosesFromTheKeyboardAndTheQuickSearchGoesOn) {
             EXPECT_EQ(warnfrm->focusWidget(), warnfrm->okbtn);
             Press(warnfrm, c.key);
         });
-        CheckIn("WQBB222");
+        TypeAndEnter("WQBB222");
         EXPECT_TRUE(ModalActionsDone());
         EXPECT_FALSE(warnfrm->showing());
         EXPECT_EQ(warnanswer, c.answer);
         EXPECT_TRUE(QuickSearchFocused());
     }
-    CheckIn("WQCC333");
+    TypeAndEnter("WQCC333");
     EXPECT_EQ(Stored("SELECT callsign FROM checkin ORDER BY seq, callsign"), "WQBB222|WQCC333");
     EXPECT_TRUE(sink.errors.empty());
 }
