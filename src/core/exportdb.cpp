@@ -69,6 +69,7 @@ Texportfrm::Texportfrm() : Form("Export Database", 600, 300) {
     plat::OnClick(dirbtn, [this] { dirbtnClick(); });
     plat::OnClick(exportbtn, [this] { exportbtnClick(); });
     plat::OnClick(cancelbtn, [this] { cancelbtnClick(); });
+    setCancelButton(cancelbtn);
 }
 
 void Texportfrm::FormShow() { dbfiletxt->setText(toQ(exportdir)); }

@@ -29,6 +29,7 @@ Twarnfrm::Twarnfrm() : plat::Form("Warning", 593, 240) {
 
     cancelbtn = plat::NewButton("Cancel", plat::Picture::Cross, {463, 196, 110, 33}, this);
     plat::OnClick(cancelbtn, [this] { cancelbtnClick(); });
+    setCancelButton(cancelbtn);
 }
 
 void Twarnfrm::okbtnClick() { answer(1); }

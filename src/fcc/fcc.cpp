@@ -84,8 +84,9 @@ Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
 
 bool Tmyhttp::eventFilter(QObject* watched, QEvent* event) {
     // A key a control ignores travels on to its parents; it is previewed once, at the focused control.
+    // A focused button takes Enter itself, so Close closes and Search searches once.
     QWidget* focused = focusWidget() ? focusWidget() : this;
-    if (watched == focused && plat::IsEnterPress(event)) {
+    if (watched == focused && plat::IsEnterPress(event) && !qobject_cast<plat::StyledButton*>(focused)) {
         int Key = 13;
         plat::Guard([&] { FormKeyPress(Key); });
     }

@@ -39,10 +39,9 @@ Tstatefrm::Tstatefrm() : Form("State choices", 400, 420) {
 
     okbtn = plat::NewButton("OK", plat::Picture::Check, {60, 340, 120, 40}, this);
     cancelbtn = plat::NewButton("Cancel", plat::Picture::Cross, {220, 340, 120, 40}, this);
-    for (QWidget* button : {static_cast<QWidget*>(okbtn), static_cast<QWidget*>(cancelbtn)})
-        button->installEventFilter(this);
     plat::OnClick(okbtn, [this] { okbtnClick(); });
     plat::OnClick(cancelbtn, [this] { cancelbtnClick(); });
+    setCancelButton(cancelbtn);
 }
 
 void Tstatefrm::clearEdits() {

@@ -20,7 +20,8 @@ public:
     void FormShow() override;
     void okbtnClick();
     void cancelbtnClick();
-    // Enter (13) anywhere in the dialog does what "OK" does; a handled key is set to 0.
+    // Enter (13) in a state field does what "OK" does (a focused button takes Enter itself); a
+    // handled key is set to 0.
     void FormKeyPress(char& Key);
 
 protected:

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -115,6 +116,13 @@ void Form::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     if (mainForm_ && applicationRunning) QCoreApplication::exit(exitCode.value_or(0));
+}
+
+// Escape reaches the window when the focused control has no use for it.
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && cancelButton_ && cancelButton_->isVisible() && cancelButton_->isEnabled())
+        return cancelButton_->click();
+    QWidget::keyPressEvent(event);
 }
 
 bool Form::event(QEvent* event) {

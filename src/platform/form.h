@@ -62,9 +62,14 @@ public:
     // error is reported and the window closes all the same, so no failing handler traps the user.
     virtual void FormClose(bool& allow) { (void)allow; }
 
+    // The window's Cancel button, which Escape presses.
+    void setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+
 protected:
     // No title-bar buttons: neither close box nor system menu.
     void HideBorderIcons();
+
+    void keyPressEvent(QKeyEvent* event) override;
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -81,6 +86,7 @@ private:
 
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;
+    QAbstractButton* cancelButton_ = nullptr;
     bool mainForm_ = false;
 };
 
@@ -105,17 +111,24 @@ void ExitProgram(int code);
 std::optional<int> ExitRequested();
 void ClearExitRequest();
 
+namespace detail {
+// Outside the generic lambda below, so that the branch not taken is never compiled (some compilers
+// check a call without dependent arguments inside a generic lambda at once).
+template <class Handler, class... Args>
+void CallWithOrWithout(const Handler& handler, Args&... args) {
+    if constexpr (std::is_invocable_v<const Handler&, Args&...>)
+        handler(args...);
+    else
+        handler();
+}
+}  // namespace detail
+
 // Connects a Qt signal to a handler that runs through the guard. The handler takes the signal's
 // arguments or none.
 template <class Sender, class Signal, class Handler>
 QMetaObject::Connection Connect(Sender* sender, Signal signal, QObject* context, Handler handler) {
     return QObject::connect(sender, signal, context, [handler](auto... args) {
-        Guard([&] {
-            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
+        Guard([&] { detail::CallWithOrWithout(handler, args...); });
     });
 }
 

@@ -1,11 +1,13 @@
 #include "platform/styledbutton.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
 
 #include "platform/colours.h"
+#include "platform/keys.h"
 #include "platform/qtext.h"
 
 namespace plat {
@@ -116,6 +118,12 @@ QSize StyledButton::sizeHint() const {
     int w = fm.horizontalAdvance(text()) + 2 * Radius;
     if (hasPicture) w += PictureSize + (text().isEmpty() ? 0 : Gap);
     return {w, std::max(33, fm.height() + 12)};
+}
+
+void StyledButton::keyPressEvent(QKeyEvent* event) {
+    if (!IsEnterPress(event)) return QPushButton::keyPressEvent(event);
+    click();
+    event->accept();
 }
 
 void StyledButton::paintEvent(QPaintEvent*) {

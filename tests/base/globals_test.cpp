@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include <QString>
 
@@ -305,8 +307,8 @@ TEST_F(Config, FolderThatCannotBeMadeLeavesTheFileAndExportFolderAlone) {
     WriteFile(tmp.path() / "plainfile", "x");
 
     const std::pair<std::string, std::string> cases[] = {
-        {tmp.str() + "/missing/db", "No such file or directory"},
-        {tmp.str() + "/plainfile", "File exists"},
+        {tmp.str() + "/missing/db", std::generic_category().message(ENOENT)},
+        {tmp.str() + "/plainfile", std::generic_category().message(EEXIST)},
         {"relative/db", "Not a full folder path"},
         {tmp.str() + "/db\t", "A folder name with a control character is not kept"},
     };
@@ -346,6 +348,6 @@ TEST_F(Config, UnwritableFileRaisesNamingIt) {
         ADD_FAILURE() << "no error";
     } catch (const plat::IoError& e) {
         EXPECT_EQ(e.path(), CfgFile());
-        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::generic_category().message(ENOENT)), std::string::npos) << e.what();
     }
 }

@@ -46,15 +46,6 @@ protected:
         Start();
     }
 
-    // Types into the quick-search box as the operator does, then Enter: the keyboard's keys go to
-    // the box, which hands them on to its line edit.
-    void TypeAndEnter(const char* text) {
-        mainfrm->srcbox->setFocus();
-        mainfrm->srcbox->lineEdit()->selectAll();
-        QTest::keyClicks(mainfrm->srcbox, text);
-        QTest::keyClick(mainfrm->srcbox, Qt::Key_Return);
-    }
-
     // Fails instead of hanging when the next event loop finds the warning dialog open; a test arms
     // it right before a step that must not warn and lets events run right after.
     static void FailOnWarning() {

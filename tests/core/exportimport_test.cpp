@@ -697,6 +697,38 @@ TEST_F(ExportImport, AnImportStoppedByAFullDiskSaysNothingWasImported) {
     EXPECT_EQ(Rows(log(), "SELECT count(*) FROM members"), std::vector<std::string>{"502"});
 }
 
+// A key met again further down the archive is found where its first row was stored, past the new
+// rows stored in between; a key already in the log is found in its stored row.
+TEST_F(ExportImport, AKeyMetAgainOverwritesTheRowItsFirstMeetingStored) {
+    Store(R"(
+INSERT INTO members (callsign, Name, location) VALUES
+  ('W1OLD', 'Old Timer', 'Oldtown'), ('W1OLE', 'Ole Other', 'Oletown');
+INSERT INTO checkin (callsign, name, location, date, session, seq) VALUES
+  ('W1OLD', 'Old Timer', 'Oldtown', '01/05/2026', 'S9', '2026-01-05 19:00:00.000'),
+  ('W1OLE', 'Ole Other', 'Oletown', '01/05/2026', 'S9', '2026-01-05 19:00:00.000');
+)");
+    const fs::path folder = folders.root.path() / "repeats";
+    MakeExportDb(folder, R"(
+INSERT INTO members (callsign, Name, location) VALUES
+  ('W1AAA', 'Ann Able', 'First'), ('W1NEW', 'New Member', 'Newtown'), ('W1AAA', 'ann able', 'Second'),
+  ('W1OLE', 'Ole Other', 'Moved');
+INSERT INTO checkin (callsign, name, location, date, session, seq) VALUES
+  ('W1AAA', 'Ann Able', 'First', '01/05/2026', 'S9', '2026-01-05 19:01:00.000'),
+  ('W1NEW', 'New Member', 'Newtown', '01/05/2026', 'S9', '2026-01-05 19:02:00.000'),
+  ('W1AAA', 'ann able', 'Second', '01/05/2026', 'S9', '2026-01-05 19:03:00.000'),
+  ('W1OLE', 'Ole Other', 'Moved', '01/05/2026', 'S9', '2026-01-05 19:04:00.000');
+)");
+
+    Import(folder.string() + "/");
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Rows(log(), "SELECT callsign, Name, location FROM members ORDER BY 1, 2"),
+              (std::vector<std::string>{"W1AAA|Ann Able|Second", "W1NEW|New Member|Newtown",
+                                        "W1OLD|Old Timer|Oldtown", "W1OLE|Ole Other|Moved"}));
+    EXPECT_EQ(Rows(log(), "SELECT callsign, name, location FROM checkin ORDER BY 1, 2"),
+              (std::vector<std::string>{"W1AAA|ann able|Second", "W1NEW|New Member|Newtown",
+                                        "W1OLD|Old Timer|Oldtown", "W1OLE|Ole Other|Moved"}));
+}
+
 TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
     const fs::path impdat = folders.data() + "imp.dat";
     // Without imp.dat the configured export folder is written to it.

@@ -16,7 +16,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/choice.h"
@@ -185,11 +187,12 @@ TEST_F(MainWindow, LayoutMenusAndGrids) {
 TEST_F(MainWindow, ConfigurationThatCannotBeStoredStillGivesAPreparedWindow) {
     Seed(LogRows);
     const fs::path blocker = folders.data() + "net.cfg.tmp";  // where net.cfg is written first
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"No space left on device", [&] { fs::create_symlink("/dev/full", blocker); }},
-        {"Is a directory", [&] { fs::create_directory(blocker); }},
+    const std::pair<int, std::function<void()>> cases[] = {
+        {ENOSPC, [&] { fs::create_symlink("/dev/full", blocker); }},
+        {EISDIR, [&] { fs::create_directory(blocker); }},
     };
-    for (const auto& [reason, block] : cases) {
+    for (const auto& [err, block] : cases) {
+        const std::string reason = std::generic_category().message(err);  // in the user's language
         SCOPED_TRACE(reason);
         block();
         gmrsmode = false;

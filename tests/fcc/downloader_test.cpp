@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>
@@ -19,6 +20,14 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 using Response = HttpServer::Response;
 
+// The program writes the user's decimal separator; the expectations are written with ".".
+std::string WithUsersDecimalPoint(std::string text) {
+    const std::string point = plat::fromQ(QLocale::system().decimalPoint());
+    for (auto at = text.find('.'); at != std::string::npos; at = text.find('.', at + point.size()))
+        text.replace(at, 1, point);
+    return text;
+}
+
 TEST(FormatByteSize, WritesShortTexts) {
     const std::int64_t KB = 1024, MB = KB * KB, GB = MB * KB, TB = GB * KB;
     const std::pair<std::int64_t, const char*> cases[] = {
@@ -28,7 +37,7 @@ TEST(FormatByteSize, WritesShortTexts) {
         {GB + GB / 2, "1.5GB"}, {TB - 1, "1024GB"},   {TB * 3, "3 TB"},
         {TB * KB - 1, "1024 TB"}, {TB * KB, ""},      {INT64_MAX, ""},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatByteSize(bytes), text) << bytes;
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatByteSize(bytes), WithUsersDecimalPoint(text)) << bytes;
 }
 
 class Downloader : public ::testing::Test {
@@ -95,6 +104,7 @@ TEST_F(Downloader, AddDownloadQueuesEachLocalFileOnce) {
 
 // Six files, three of them failing in different ways: every failure is logged and the queue goes on.
 TEST_F(Downloader, RunsTheWholeQueueAndLogsEveryFailure) {
+    SKIP_WITHOUT_LOOPBACK();
     const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/tue.zip";
     server.file("/mon.zip", "monday");
     server.on("/wed.zip", Response().Status(404).Body("missing"));
@@ -143,7 +153,7 @@ TEST_F(Downloader, RunsTheWholeQueueAndLogsEveryFailure) {
     EXPECT_EQ(dlfrm->lblDownloads->text(), "6 of 6");
     EXPECT_EQ(dlfrm->pbDownloads->value(), 6);
     EXPECT_EQ(dlfrm->pbDownloads->maximum(), 6);
-    EXPECT_EQ(dlfrm->lblBytes->text(), "4.88 KB of 4.88 KB");
+    EXPECT_EQ(plat::fromQ(dlfrm->lblBytes->text()), WithUsersDecimalPoint("4.88 KB of 4.88 KB"));
     EXPECT_EQ(dlfrm->pbBytes->value(), 100);
     EXPECT_TRUE(dlfrm->Finished);
     EXPECT_TRUE(dlfrm->Downloads.empty());
@@ -151,6 +161,7 @@ TEST_F(Downloader, RunsTheWholeQueueAndLogsEveryFailure) {
 }
 
 TEST_F(Downloader, TheExpectedSizeComesFromTheHeadAnswer) {
+    SKIP_WITHOUT_LOOPBACK();
     struct Case {
         const char* header;
         const char* value;
@@ -200,6 +211,7 @@ TEST_F(Downloader, TheByteBarRoundsHalvesToEvenAndStaysEmptyWithoutASize) {
 }
 
 TEST_F(Downloader, AFinishedQueueClosesAtOnceAndKeepsTheLog) {
+    SKIP_WITHOUT_LOOPBACK();
     QElapsedTimer clock;
     clock.start();
     Run();  // nothing queued before any run: a short pause, then closed
@@ -223,6 +235,7 @@ TEST_F(Downloader, AFinishedQueueClosesAtOnceAndKeepsTheLog) {
 }
 
 TEST_F(Downloader, ASecondActivationDuringTheRunDoesNotRestartTheQueue) {
+    SKIP_WITHOUT_LOOPBACK();
     server.file("/a.zip", "a");
     server.file("/b.zip", "b");
     dlfrm->AddDownload(server.url("/a.zip"), Local("a.zip"));

@@ -395,6 +395,8 @@ TEST_F(LookupTest, ManyHitsAreReadAsTheyAreScrolledToAndAllCanBeListed) {
     EXPECT_EQ(Text(myhttp->calllbl), "WB070000");
 }
 
+// Enter searches wherever the focus is, except that a focused button takes it: Search searches
+// once, Close closes.
 TEST_F(LookupTest, EnterAnywhereInTheWindowSearchesOnce) {
     // A second search of the same key would find the box emptied and open the service choice.
     int modals = 0;
@@ -406,8 +408,8 @@ TEST_F(LookupTest, EnterAnywhereInTheWindowSearchesOnce) {
         }
     });
     watch.start(10);
-    for (QWidget* target : std::initializer_list<QWidget*>{myhttp->calltxt, myhttp->closebtn, myhttp->srvbox->item(1)}) {
-        SCOPED_TRACE(fromQ(target->objectName()));
+    for (QWidget* target : std::initializer_list<QWidget*>{myhttp->calltxt, myhttp->getbtn, myhttp->srvbox->item(1)}) {
+        SCOPED_TRACE(target->metaObject()->className());
         sink.clear();
         myhttp->calltxt->setText("k9zzz");
         target->setFocus();
@@ -420,6 +422,13 @@ TEST_F(LookupTest, EnterAnywhereInTheWindowSearchesOnce) {
     EXPECT_EQ(Text(myhttp->calllbl), "K1ABC");
     EXPECT_EQ(modals, 0);
     EXPECT_TRUE(myhttp->isVisible());
+
+    sink.clear();
+    myhttp->calltxt->setText("k9zzz");
+    myhttp->closebtn->setFocus();
+    QTest::keyClick(myhttp->closebtn, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(myhttp->isVisible());
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(LookupTest, ShowingEmptiesTheWindowAndTakesTheSessionsServiceOnlyFromHam) {

@@ -368,6 +368,7 @@ TEST_F(Uls, AnImportThatFailsMidwayKeepsTheOldRows) {
 // Download and update
 
 TEST_F(Uls, AWeeklyDownloadFetchesSixDaysInOrderAndImportsThemJoined) {
+    SKIP_WITHOUT_LOOPBACK();
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
     Lines expectedRequests, calls = {"OLD1"};
     for (const char* day : days) {
@@ -396,6 +397,7 @@ TEST_F(Uls, AWeeklyDownloadFetchesSixDaysInOrderAndImportsThemJoined) {
 }
 
 TEST_F(Uls, AFullDownloadForChosenStatesKeepsItsFilesWhenAsked) {
+    SKIP_WITHOUT_LOOPBACK();
     gmrsmode = false;
     server.file("/download/pub/uls/complete/l_amat.zip",
                 Zip({{"EN.dat", Join({En("K1TX", "T", "TX"), En("K2CA", "C", "CA"), En("K3OK", "O", "OK")})},
@@ -426,6 +428,7 @@ TEST_F(Uls, AFullDownloadForChosenStatesKeepsItsFilesWhenAsked) {
 // A download that failed ends the button's work before any archive is opened, naming the address
 // and why; an archive that arrived damaged ends it before the import.
 TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed) {
+    SKIP_WITHOUT_LOOPBACK();
     const std::string daily = "/download/pub/uls/daily/l_gm_", full = "/download/pub/uls/complete/";
     struct Case {
         const char* what;
@@ -626,6 +629,12 @@ TEST_F(Uls, TheStateDialogKeepsTwoLetterCodesInUpperCase) {
         {"the same code twice", {"ny", "", "NY", "n"}, [] { statefrm->okbtn->click(); }, {"NY", "NY"}, false},
         {"Enter in an edit", {"", "wa", "", ""}, [] { QTest::keyClick(statefrm->st2, Qt::Key_Enter); }, {"WA"}, false},
         {"Cancel", {"id", "", "", ""}, [] { statefrm->cancelbtn->click(); }, {}, true},
+        {"Enter on the focused Cancel", {"id", "", "", ""},
+         [] {
+             statefrm->cancelbtn->setFocus();
+             QTest::keyClick(statefrm->cancelbtn, Qt::Key_Return);
+         },
+         {}, true},
         {"close box", {"or", "", "", ""}, [] { statefrm->Close(); }, {}, false},
     };
     QLineEdit* edits[] = {statefrm->st1, statefrm->st2, statefrm->st3, statefrm->st4};
@@ -675,6 +684,7 @@ TEST_F(UlsAddress, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
 // The program as started, its import window opened from the menu, downloads from the address the
 // environment gives.
 TEST_F(UlsAddress, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
+    SKIP_WITHOUT_LOOPBACK();
     HttpServer server;
     TempDir staging;
     const std::string en = staging.str() + "/EN.dat", hd = staging.str() + "/HD.dat", zip = staging.str() + "/a.zip";

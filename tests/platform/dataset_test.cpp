@@ -275,7 +275,7 @@ TEST(Dataset, EventsInOrderAndReentrantAfterPost) {
              {&m.AfterOpen, "AfterOpen"}, {&m.AfterScroll, "AfterScroll"}, {&m.AfterInsert, "AfterInsert"},
              {&m.AfterEdit, "AfterEdit"}, {&m.BeforePost, "BeforePost"}, {&m.AfterCancel, "AfterCancel"},
              {&m.AfterDelete, "AfterDelete"}})
-        *ev = [&log, name](plat::Dataset&) { log.push_back(name); };
+        *ev = [&log, name = name](plat::Dataset&) { log.push_back(name); };
     // Re-reads and moves inside the handler, as the log tables' rules do.
     m.AfterPost = [&log](plat::Dataset& ds) {
         log.push_back("AfterPost");

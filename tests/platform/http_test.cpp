@@ -41,6 +41,7 @@ protected:
 };
 
 TEST_F(Http, GetWritesTheBodyIntoTheFileAndReportsProgress) {
+    SKIP_WITHOUT_LOOPBACK();
     const std::string body = Body(300 * 1024);
     server.file("/big.zip", body);
     WriteFile(target, "older contents");
@@ -59,6 +60,7 @@ TEST_F(Http, GetWritesTheBodyIntoTheFileAndReportsProgress) {
 }
 
 TEST_F(Http, HeadGivesStatusAndHeadersOfEveryAnswer) {
+    SKIP_WITHOUT_LOOPBACK();
     server.on("/a", Response().Body(Body(2048)).Header("X-Kind", "archive"));
     client.Head(server.url("/a"));
     EXPECT_EQ(client.ResponseStatusCode(), 200);
@@ -75,6 +77,7 @@ TEST_F(Http, HeadGivesStatusAndHeadersOfEveryAnswer) {
 }
 
 TEST_F(Http, RedirectsAreFollowedOnlyWhenAllowed) {
+    SKIP_WITHOUT_LOOPBACK();
     server.file("/real.zip", "payload");
     server.redirect("/old.zip", "/moved.zip");
     server.redirect("/moved.zip", server.url("/real.zip"));
@@ -94,6 +97,7 @@ TEST_F(Http, RedirectsAreFollowedOnlyWhenAllowed) {
 // Each failing GET raises with the client's message, keeps the status it got, and leaves an
 // earlier file as it was with nothing partial beside it.
 TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
+    SKIP_WITHOUT_LOOPBACK();
     const std::string body = Body(200 * 1024);
     struct Case {
         const char* name;
@@ -127,6 +131,7 @@ TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
 }
 
 TEST_F(Http, AnUnreachableServerFailsWithoutStatus) {
+    SKIP_WITHOUT_LOOPBACK();
     const std::string url = "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/x";
     for (bool head : {true, false}) {
         try {
@@ -141,6 +146,7 @@ TEST_F(Http, AnUnreachableServerFailsWithoutStatus) {
 }
 
 TEST_F(Http, TheTimeOutCountsPerReadNotForTheWholeTransfer) {
+    SKIP_WITHOUT_LOOPBACK();
     const std::string body = Body(8 * 1000);
     server.on("/slow", Response().Body(body).Trickle(1000, 100));
     int ticks = 0;
@@ -165,6 +171,7 @@ TEST_F(Http, AFileThatCannotBeCreatedFailsBeforeTheRequest) {
 }
 
 TEST_F(Http, AnErrorOfTheProgressHandlerEndsTheTransfer) {
+    SKIP_WITHOUT_LOOPBACK();
     server.file("/a", Body(100 * 1024));
     WriteFile(target, "earlier");
     client.OnDataReceived = [](std::int64_t, std::int64_t) { throw std::runtime_error("disk full"); };

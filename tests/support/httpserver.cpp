@@ -118,4 +118,18 @@ int ClosedPort() {
     return port;
 }
 
+std::optional<std::string> LoopbackUnavailable() {
+    static const std::optional<std::string> reason = []() -> std::optional<std::string> {
+        QTcpServer listener;
+        if (!listener.listen(QHostAddress::LocalHost, 0))
+            return "No loopback network: cannot listen on 127.0.0.1: " + listener.errorString().toStdString();
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        if (!probe.waitForConnected(5000))
+            return "No loopback network: cannot connect to 127.0.0.1: " + probe.errorString().toStdString();
+        return std::nullopt;
+    }();
+    return reason;
+}
+
 }  // namespace testsupport

@@ -2,9 +2,12 @@
 // A small HTTP server on 127.0.0.1 for the tests. It answers from a table of paths and runs inside
 // the test's own event loops (the client's waits included), so it needs no thread of its own.
 // Every connection is closed after one answer, and after a few seconds at the latest.
+#include <gtest/gtest.h>
+
 #include <QTcpServer>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,4 +76,15 @@ private:
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort();
 
+// Why no local server can be reached on this machine (no loopback network, as in a sandbox without
+// network), or nothing when one can.
+std::optional<std::string> LoopbackUnavailable();
+
 }  // namespace testsupport
+
+// Skips the test where it could only fail for want of a loopback network.
+#define SKIP_WITHOUT_LOOPBACK()                                                     \
+    do {                                                                            \
+        if (const auto unavailable = ::testsupport::LoopbackUnavailable())          \
+            GTEST_SKIP() << *unavailable;                                           \
+    } while (false)

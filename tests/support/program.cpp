@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/forms.h"
 #include "base/globals.h"
@@ -132,6 +133,13 @@ void RunningProgram::LeaveQuickSearchText(const std::string& text) {
     QLineEdit* e = mainfrm->srcbox->lineEdit();
     e->setText(plat::toQ(text));
     e->deselect();
+}
+
+void RunningProgram::TypeAndEnter(const char* text) {
+    mainfrm->srcbox->setFocus();
+    mainfrm->srcbox->lineEdit()->selectAll();
+    QTest::keyClicks(mainfrm->srcbox, text);
+    QTest::keyClick(mainfrm->srcbox, Qt::Key_Return);
 }
 
 }  // namespace testsupport

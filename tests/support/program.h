@@ -51,6 +51,9 @@ protected:
     bool QuickSearchTextSelected() const;
     // Text left in the quick-search box, none of it selected, as an operator leaves it after typing.
     void LeaveQuickSearchText(const std::string& text);
+    // Types into the quick-search box as the operator does, then Enter: the keyboard's keys go to
+    // the box, which hands them on to its line edit.
+    static void TypeAndEnter(const char* text);
 
     ProgramFolders folders;
     RecordingSink sink;
