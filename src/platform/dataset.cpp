@@ -255,7 +255,12 @@ void Dataset::checkWritable() const {
     if (readOnly()) throw DbError(label_ + ": the dataset is read-only");
 }
 
+// A pending detail row goes with its master's current row: it is stored before the master moves,
+// and one that cannot be stored holds the master where it is.
 void Dataset::checkBrowseMode() {
+    forEachLive(sources_, [](DataSource* s) {
+        forEachLive(s->details_, [](Table* detail) { static_cast<Dataset*>(detail)->checkBrowseMode(); });
+    });
     if (!editing()) return;
     if (modified_)
         post();
