@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/forms.h"
 #include "base/globals.h"
@@ -13,6 +14,7 @@
 #include "platform/printer.h"
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
+#include "platform/styledbutton.h"
 #include "support/modal.h"
 
 namespace testsupport {
@@ -60,6 +62,13 @@ void RunningProgram::Start(const std::vector<std::string>& printers) {
     ASSERT_TRUE(mainfrm->showing());
 }
 
+void RunningProgram::StartOn(const std::string& logRows, const std::string& licensees) {
+    cursession = "";
+    Seed(logRows);
+    SeedLicenses(licensees);
+    Start();
+}
+
 void RunningProgram::AnswerNetSelector(const std::string& net, const std::string& controller) {
     WhenModal([net, controller](QWidget* w) {
         ASSERT_EQ(w, netselfrm);
@@ -78,6 +87,12 @@ void RunningProgram::AnswerNetSelector(const std::string& net, const std::string
 void RunningProgram::NewSession(const std::string& net, const std::string& controller) {
     AnswerNetSelector(net, controller);
     mainfrm->newbtnClick();
+    EXPECT_TRUE(ModalActionsDone());
+}
+
+void RunningProgram::ClickNewSession(const std::string& net, const std::string& controller) {
+    AnswerNetSelector(net, controller);
+    QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
     EXPECT_TRUE(ModalActionsDone());
 }
 
