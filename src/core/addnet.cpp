@@ -13,22 +13,23 @@ constexpr int LabelLeft = 24, EditLeft = 170, EditWidth = 600, RowTop = 24, RowH
 constexpr int ScriptTop = RowTop + 4 * RowHeight, ScriptHeight = 330;
 constexpr int ServiceTop = ScriptTop + ScriptHeight + 16, ButtonTop = ServiceTop + 90;
 
-plat::DBEdit* AddEdit(QWidget* parent, const char* label, const char* column, int row) {
-    const int top = RowTop + row * RowHeight;
+plat::DBEdit* AddEdit(TRowWindow* parent, const char* label, const char* column, int line) {
+    const int top = RowTop + line * RowHeight;
     plat::NewLabel(label, {LabelLeft, top + 6}, parent);
-    auto* edit = new plat::DBEdit(&dm->netsrc, column, parent);
+    auto* edit = new plat::DBEdit(&parent->rowsrc, column, parent);
     edit->setGeometry(EditLeft, top, EditWidth, 34);
     return edit;
 }
 }  // namespace
 
-NetRowForm::NetRowForm(const std::string& caption, int width, int height) : Form(caption, width, height) {
+NetRowForm::NetRowForm(const std::string& caption, int width, int height)
+    : TRowWindow(dm->nets, "netrow", caption, width, height) {
     nettxt = AddEdit(this, "Net Name", "name", 0);
     contxt = AddEdit(this, "Net Control", "controller", 1);
     purtxt = AddEdit(this, "Net Purpose", "purp", 2);
     scedtxt = AddEdit(this, "Schedule", "Sced", 3);
     plat::NewLabel("Script", {LabelLeft, ScriptTop + 6}, this);
-    scrtxt = new plat::DBMemo(&dm->netsrc, "script", this);
+    scrtxt = new plat::DBMemo(&rowsrc, "script", this);
     scrtxt->setGeometry(EditLeft, ScriptTop, EditWidth, ScriptHeight);
 
     savebtn = plat::NewButton("Save", plat::Picture::Disk, {EditLeft + 220, ButtonTop, 160, 36}, this);
@@ -45,14 +46,18 @@ plat::RadioGroup* NetRowForm::addServiceBox(const std::string& caption) {
 
 void NetRowForm::closebtnClick() { Close(); }
 
-void NetRowForm::FormClose(bool& allow) {
-    (void)allow;
-    if (dm && dm->nets.active()) dm->nets.cancel();
+void NetRowForm::ProperCaseField(const char* column) {
+    plat::Field& field = row.fieldByName(column);
+    field.setAsString(ProperCase(field.asString()));
 }
 
-void NetRowForm::ProperCaseField(plat::Field& field) { field.setAsString(ProperCase(field.asString())); }
+void NetRowForm::StoreServiceType(int item) { row.fieldByName("servtyp").setAsString(item == 0 ? "GMRS" : "HAM"); }
 
-void NetRowForm::StoreServiceType(int item) { dm->netsservtyp->setAsString(item == 0 ? "GMRS" : "HAM"); }
+void NetRowForm::StoreRow() {
+    row.post();
+    dm->nets.refresh();
+    dm->nets.locateRow(row.rowId());
+}
 
 Taddnetfrm::Taddnetfrm() : NetRowForm("Add NET Meetings", 805, 720) {
     servbox = addServiceBox("Service Type");
@@ -65,17 +70,16 @@ void Taddnetfrm::FormShow() { newRow(); }
 void Taddnetfrm::addbtnClick() { newRow(); }
 
 void Taddnetfrm::newRow() {
-    dm->nets.insert();
+    row.OpenNew();
     addbtn->setEnabled(false);
     savebtn->setEnabled(true);
     nettxt->setFocus();
 }
 
 void Taddnetfrm::savebtnClick() {
-    for (plat::Field* f : {dm->netsname, dm->netscontroller, dm->netsSced}) ProperCaseField(*f);
+    for (const char* column : {"name", "controller", "Sced"}) ProperCaseField(column);
     StoreServiceType(servbox->itemIndex());
-    dm->nets.post();
+    StoreRow();
     addbtn->setEnabled(true);
     savebtn->setEnabled(false);
-    dm->nets.refresh();
 }

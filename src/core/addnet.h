@@ -1,14 +1,14 @@
 #pragma once
 // The "Add NET Meetings" window, and the layout it shares with the net edit window: labelled edits
-// bound to the current net row, a service-type choice, Save and Close.
+// of the window's own net row, a service-type choice, Save and Close.
 #include <string>
 
+#include "core/rowwindow.h"
 #include "platform/dbcontrols.h"
-#include "platform/form.h"
 #include "platform/radiogroup.h"
 #include "platform/styledbutton.h"
 
-class NetRowForm : public plat::Form {
+class NetRowForm : public TRowWindow {
     Q_OBJECT
 public:
     plat::DBEdit *nettxt, *contxt, *purtxt, *scedtxt;
@@ -17,18 +17,17 @@ public:
 
     virtual void savebtnClick() = 0;
     void closebtnClick();
-    // However the window closes, what it left pending on the net row is discarded, so that no
-    // half-typed net is stored later by an unrelated move of the table.
-    void FormClose(bool& allow) override;
 
 protected:
     NetRowForm(const std::string& caption, int width, int height);
     // The "GMRS"/"HAM" choice below the edits.
     plat::RadioGroup* addServiceBox(const std::string& caption);
-    // The field is rewritten in proper case; its edit shows the new text.
-    static void ProperCaseField(plat::Field& field);
+    // The column is rewritten in proper case; its edit shows the new text.
+    void ProperCaseField(const char* column);
     // servtyp := "GMRS" for the first item, "HAM" otherwise (no item chosen included).
-    static void StoreServiceType(int item);
+    void StoreServiceType(int item);
+    // Stores the row; the net list is re-read and stands on it.
+    void StoreRow();
 };
 
 class Taddnetfrm : public NetRowForm {

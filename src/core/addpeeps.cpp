@@ -1,6 +1,7 @@
 #include "core/addpeeps.h"
 
 #include <QEvent>
+#include <utility>
 
 #include "base/globals.h"
 #include "core/data.h"
@@ -54,7 +55,7 @@ void Taddpeepfrm::FormShow() {
 }
 
 void Taddpeepfrm::NewMember() {
-    dm->members.insert();
+    row.OpenNew();
     found = false;
     BindEdits(true);
     srchbtn->setEnabled(true);
@@ -72,12 +73,11 @@ void Taddpeepfrm::srchbtnClick() {
         return;
     }
     plat::Table& license = LicenseTable();
-    SetText(*dm->memberscallsign, license.fieldByName("callsign").asString());
-    SetText(*dm->membersName, license.fieldByName("name").asString());
-    SetText(*dm->memberslocation, license.fieldByName("city").asString());
-    SetText(*dm->membersphone, license.fieldByName("phone").asString());
-    dm->memberscurrent->setAsBoolean(false);
-    dm->membersarrl->setAsBoolean(false);
+    const std::pair<const char*, const char*> copied[] = {
+        {"callsign", "callsign"}, {"Name", "name"}, {"location", "city"}, {"phone", "phone"}};
+    for (const auto& [column, from] : copied) SetText(row.fieldByName(column), license.fieldByName(from).asString());
+    row.fieldByName("current").setAsBoolean(false);
+    row.fieldByName("arrl").setAsBoolean(false);
     found = StoreNewMember();
 }
 
@@ -93,7 +93,7 @@ void Taddpeepfrm::addbtnClick() {
 }
 
 bool Taddpeepfrm::StoreNewMember() {
-    dm->membersType->setAsString(srvbox->itemIndex() == 1 ? "HAM" : "GMRS");
+    row.fieldByName("Type").setAsString(srvbox->itemIndex() == 1 ? "HAM" : "GMRS");
     const bool stored = StoreMember();
     BindEdits(false);
     srchbtn->setEnabled(false);

@@ -1,5 +1,5 @@
 // The check-in road of the main window: a station picked or typed in the quick-search box is logged
-// in the shown session.
+// in the running session, or in the shown one while none runs.
 #include <QKeyEvent>
 
 #include "base/globals.h"
@@ -8,8 +8,6 @@
 #include "core/main.h"
 #include "core/warning.h"
 #include "fcc/fcc.h"
-#include "platform/dbcontrols.h"
-#include "platform/dbgrid.h"
 #include "platform/flagtext.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
@@ -18,17 +16,6 @@
 namespace {
 
 constexpr int EnterKey = 13;
-
-// Stores a new check-in. One that cannot be stored (no session to log into) is dropped again
-// rather than left pending, where every later check-in would trip over it.
-void PostCheckin() {
-    try {
-        dm->checkins.post();
-    } catch (...) {
-        dm->checkins.cancel();
-        throw;
-    }
-}
 
 bool FindMember(const std::string& call, const std::string& name, const std::string& mode) {
     return dm->members.locate({"callsign", "Name", "Type"}, {call, name, mode}, {.caseInsensitive = true});
@@ -75,36 +62,25 @@ void Tmainfrm::LicenseCheckIn(const std::string& mode) {
     if (!FindCall(cs)) return plat::ShowMessage(cs + " license not found.");
 
     plat::Table& license = LicenseTable();
-    dm->checkins.append();
-    SetText(*dm->checkinscallsign, UpperNonEmpty(license.fieldByName("callsign").asString()));
-    SetText(*dm->checkinsname, ProperCase(license.fieldByName("name").asString()));
-    SetText(*dm->checkinslocation, ProperCase(license.fieldByName("city").asString()));
-    dm->checkinstype->setAsString(mode);
-    dm->checkinsmember->setAsBoolean(false);
-    dm->checkinsdate->setAsString(dm->sessdate->asString());
-    dm->checkinssession->setAsString(cursession);
-    dm->checkinsseq->setAsDateTime(plat::Now());
-    const std::string chkcall = dm->checkinscallsign->asString();
-    const std::string chkname = dm->checkinsname->asString();
-    const std::string chkloc = dm->checkinslocation->asString();
-    const bool chkmember = dm->checkinsmember->asBoolean();
-    PostCheckin();
+    const CheckinValues chk = dm->AddCheckin({UpperNonEmpty(license.fieldByName("callsign").asString()),
+                                              ProperCase(license.fieldByName("name").asString()),
+                                              ProperCase(license.fieldByName("city").asString()), mode, false});
     dm->checkins.last();
 
-    if (FindMember(chkcall, chkname, mode)) return;
+    if (FindMember(chk.callsign, chk.name, mode)) return;
     plat::ProcessMessages();
     dm->members.insert();
-    SetText(*dm->membersName, chkname);
-    SetText(*dm->memberscallsign, chkcall);
-    SetText(*dm->memberslocation, chkloc);
-    dm->memberscurrent->setAsBoolean(chkmember);
+    SetText(*dm->membersName, chk.name);
+    SetText(*dm->memberscallsign, chk.callsign);
+    SetText(*dm->memberslocation, chk.location);
+    dm->memberscurrent->setAsBoolean(chk.member);
     dm->membersType->setAsString(mode);
     dm->members.post();
 
     srcbox->clearAll();
     dm->members.first();
     FillQuickList();
-    plat::ShowMessage("Added new User " + chkname);
+    plat::ShowMessage("Added new User " + chk.name);
 }
 
 void Tmainfrm::EntryCheckIn(const std::string& mode) {
@@ -119,17 +95,8 @@ void Tmainfrm::EntryCheckIn(const std::string& mode) {
         return;
     }
     if (!FindMember(call, name, mode)) return;
-
-    dm->checkins.append();
-    SetText(*dm->checkinscallsign, call);
-    SetText(*dm->checkinsname, name);
-    SetText(*dm->checkinslocation, dm->memberslocation->asString());
-    dm->checkinsdate->setAsString(plat::fromQ(datetxt->text()));
-    dm->checkinsmember->setAsBoolean(plat::FlagTextIsTrue(dm->memberscurrent->asString()));
-    dm->checkinssession->setAsString(cursession);
-    dm->checkinsseq->setAsDateTime(plat::Now());
-    dm->checkinstype->setAsString(mode);
-    PostCheckin();
+    dm->AddCheckin({call, name, dm->memberslocation->asString(), mode,
+                    plat::FlagTextIsTrue(dm->memberscurrent->asString())});
 }
 
 void Tmainfrm::delchkmnuClick() {

@@ -86,7 +86,7 @@ void Tmainfrm::quitmnuClick() { Close(); }
 // ---- Member grid menu ----
 
 void Tmainfrm::addpeepsClick() { addpeepfrm->ShowModal(); }
-void Tmainfrm::edpeepsClick() { edpeepfrm->Show(); }
+void Tmainfrm::edpeepsClick() { edpeepfrm->ShowOnCurrentRow(); }
 
 void Tmainfrm::delpeepsClick() {
     if (dm->members.recordCount() < 1) return;

@@ -1,5 +1,6 @@
 #include "core/data.h"
 
+#include <QScopeGuard>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -132,7 +133,7 @@ void Tdm::declareFields() {
 }
 
 void Tdm::attachRules() {
-    members.BeforePost = [this](plat::Dataset&) { membersBeforePost(); };
+    members.BeforePost = [this](plat::Dataset& row) { membersBeforePost(row); };
     members.AfterPost = [this](plat::Dataset&) { membersAfterPost(); };
     members.AfterDelete = [this](plat::Dataset&) { membersAfterDelete(); };
     checkins.BeforePost = [this](plat::Dataset&) { checkinsBeforePost(); };
@@ -140,21 +141,24 @@ void Tdm::attachRules() {
     chksrc.OnDataChange = [this](plat::Field*) { chksrcDataChange(); };
     sessrc.OnStateChange = [this] { sessrcStateChange(); };
     sess.AfterEdit = [this](plat::Dataset&) { sessAfterEdit(); };
-    sess.BeforePost = [this](plat::Dataset&) { sessBeforePost(); };
+    sess.BeforePost = [this](plat::Dataset& row) { sessBeforePost(row); };
     sess.AfterPost = [this](plat::Dataset&) { sessAfterPost(); };
     nets.BeforePost = [this](plat::Dataset&) { netsBeforePost(); };
 }
 
 // A member without a usable call sign is dropped silently.
-void Tdm::membersBeforePost() {
-    const std::string call = memberscallsign->asString();
+void Tdm::membersBeforePost(plat::Dataset& row) {
+    plat::Field& callsign = row.fieldByName("callsign");
+    const std::string call = callsign.asString();
     if (call.find("uninitialized") != std::string::npos || call.find_first_not_of(' ') == std::string::npos) {
-        members.cancel();
+        row.cancel();
         return;
     }
-    memberscallsign->setAsString(UpperNonEmpty(call));
-    membersName->setAsString(ProperCase(membersName->asString()));
-    memberslocation->setAsString(ProperCase(memberslocation->asString()));
+    callsign.setAsString(UpperNonEmpty(call));
+    for (const char* column : {"Name", "location"}) {
+        plat::Field& f = row.fieldByName(column);
+        f.setAsString(ProperCase(f.asString()));
+    }
 }
 
 void Tdm::membersAfterPost() {
@@ -192,6 +196,8 @@ void Tdm::rebuildQuickList() {
     if (mainfrm && mainfrm->srcbox->count() > 0) mainfrm->srcbox->setItemIndex(0);
 }
 
+// A new check-in belongs to the current session as stored: a date typed into it but not saved is
+// no date of the session, and the check-in would drop out of its list.
 void Tdm::checkinsBeforePost() {
     const std::string call = checkinscallsign->asString();
     if (call.empty()) return;
@@ -201,8 +207,27 @@ void Tdm::checkinsBeforePost() {
     checkinsname->setAsString(name);
     checkinslocation->setAsString(location);
     if (checkins.state() == plat::DsState::Insert) {
-        checkinssession->setAsString(sesssession->asString());
+        checkinssession->setAsString(sesssession->asSavedString());
+        checkinsdate->setAsString(sessdate->asSavedString());
         checkinsseq->setAsDateTime(plat::Now());
+    }
+}
+
+CheckinValues Tdm::AddCheckin(const CheckinValues& values) {
+    checkins.append();
+    try {
+        SetText(*checkinscallsign, values.callsign);
+        SetText(*checkinsname, values.name);
+        SetText(*checkinslocation, values.location);
+        checkinsmember->setAsBoolean(values.member);
+        checkinstype->setAsString(values.type);
+        CheckinValues held{checkinscallsign->asString(), checkinsname->asString(), checkinslocation->asString(),
+                           values.type, checkinsmember->asBoolean()};
+        checkins.post();
+        return held;
+    } catch (...) {
+        checkins.cancel();
+        throw;
     }
 }
 
@@ -229,20 +254,21 @@ void Tdm::sessrcStateChange() {
 }
 
 void Tdm::sessAfterEdit() {
-    editedSession_ = {sesssession->asString(), sessdate->asString()};
     if (mainfrm) mainfrm->savebtn->setEnabled(true);
     ShowCount();
 }
 
-void Tdm::sessBeforePost() {
-    const std::string control = ShownText(mainfrm ? mainfrm->controltxt : nullptr, *sesscontrol);
-    const std::string netname = ShownText(mainfrm ? mainfrm->netnametxt : nullptr, *sessnetname);
-    sesscontrol->setAsString(ProperCase(control));
-    sessnetname->setAsString(ProperCase(netname));
+// The main window's edits show the shared row; a window's own copy has only its fields.
+void Tdm::sessBeforePost(plat::Dataset& row) {
+    const bool shown = mainfrm && &row == &sess;
+    plat::Field& control = row.fieldByName("control");
+    plat::Field& netname = row.fieldByName("netname");
+    control.setAsString(ProperCase(ShownText(shown ? mainfrm->controltxt : nullptr, control)));
+    netname.setAsString(ProperCase(ShownText(shown ? mainfrm->netnametxt : nullptr, netname)));
+    FollowSessionDate(row);
 }
 
 void Tdm::sessAfterPost() {
-    FollowSessionDate();
     if (batch_) return;
     sess.refresh();
     sess.first();
@@ -250,12 +276,14 @@ void Tdm::sessAfterPost() {
 }
 
 // Check-ins belong to their session by id and date: when an edit changes the session's date, its
-// check-ins move with it instead of dropping out of sight.
-void Tdm::FollowSessionDate() {
-    const auto [id, olddate] = std::exchange(editedSession_, {});
-    const std::string newdate = sessdate->asString();
-    if (id.empty() || id != sesssession->asString() || olddate == newdate) return;
-    ndb.execute("UPDATE checkin SET date = ? WHERE session = ? AND date = ?", {newdate, id, olddate});
+// check-ins move with it instead of dropping out of sight. This runs inside the session's own
+// store, so the two are stored together or not at all; the date they move from is the one in the
+// database, whatever another window's copy of the row still shows.
+void Tdm::FollowSessionDate(plat::Dataset& row) {
+    const plat::Field& date = row.fieldByName("date");
+    if (row.state() != plat::DsState::Edit || date.asString() == date.asSavedString()) return;
+    ndb.execute("UPDATE checkin SET date = ?1 WHERE (session, date) = (SELECT session, date FROM sessions WHERE rowid = ?2)",
+                {date.asString(), row.rowId()});
 }
 
 void Tdm::DataModuleCreate() { preparedb(); }
@@ -387,6 +415,31 @@ void Tdm::migratedb() {
     ndb.execute("UPDATE members SET type = 'GMRS';");
     ndb.disconnect();
     opendb();
+}
+
+OwnRows::OwnRows(plat::Table& shared, const std::string& name)
+    : plat::Table(shared.connection(), name, shared.tableName()), shared_(shared) {
+    addFieldsLike(shared);
+    // The shared table's rules, as they stand when the row is stored.
+    BeforePost = [&shared](plat::Dataset& row) {
+        if (shared.BeforePost) shared.BeforePost(row);
+    };
+    AfterPost = [&shared](plat::Dataset& row) {
+        if (shared.AfterPost) shared.AfterPost(row);
+    };
+}
+
+void OwnRows::OpenOnShared() { Reopen(shared_.rowId()); }
+
+void OwnRows::OpenNew() {
+    Reopen(0);
+    insert();
+}
+
+void OwnRows::Reopen(std::int64_t rowid) {
+    reopening_ = true;
+    const auto done = qScopeGuard([this] { reopening_ = false; });
+    openOnRow(rowid);
 }
 
 void SetText(plat::Field& field, const std::string& text) { field.setAsString(plat::CutToLength(text, field.size())); }

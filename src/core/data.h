@@ -2,10 +2,16 @@
 // The data module: both database connections, the log and license tables, and their data sources.
 #include <functional>
 #include <string>
-#include <utility>
 
 #include "fcc/licensestore.h"
 #include "platform/dataset.h"
+
+// What a road that logs a station gives its check-in; the row rule adds the session, the date that
+// session has stored and the time.
+struct CheckinValues {
+    std::string callsign, name, location, type;
+    bool member = false;
+};
 
 class Tdm {
 public:
@@ -66,8 +72,14 @@ public:
     // The license tables (gen/hen) carry one field per column, reached by column name
     // (gen.fieldByName("callsign") is the field object "gencallsign").
 
-    // Row rules, attached to the tables' and data sources' events.
-    void membersBeforePost();
+    // Logs a station in the current session. One that cannot be stored is taken back rather than left
+    // pending, where every later check-in would trip over it. Answers the values as stored (cut to
+    // their columns).
+    CheckinValues AddCheckin(const CheckinValues& values);
+
+    // Row rules, attached to the tables' and data sources' events. Those given the dataset act on the
+    // row being stored, which is the shared table's or a window's own copy of it (OwnRows).
+    void membersBeforePost(plat::Dataset& row);
     void membersAfterPost();
     void membersAfterDelete();
     void checkinsBeforePost();
@@ -75,7 +87,7 @@ public:
     void chksrcDataChange();
     void sessrcStateChange();
     void sessAfterEdit();
-    void sessBeforePost();
+    void sessBeforePost(plat::Dataset& row);
     void sessAfterPost();
     // The nets table has no row rule of its own.
     void netsBeforePost() {}
@@ -90,9 +102,7 @@ private:
     void openLicenses();
     std::string licenseProblem_;
 
-    void FollowSessionDate();
-    // Id and date of the session row as it entered editing.
-    std::pair<std::string, std::string> editedSession_;
+    void FollowSessionDate(plat::Dataset& row);
 
     void declareFields();
     void attachRules();
@@ -103,6 +113,25 @@ private:
 };
 
 extern Tdm* dm;
+
+// A window's own dataset over one row of a log table, with that table's fields and row rules: what
+// the window edits in it stays its own until it stores or drops it, whatever moves, re-reads or
+// stores the shared table meanwhile.
+class OwnRows : public plat::Table {
+public:
+    OwnRows(plat::Table& shared, const std::string& name);
+    // Holds the row that is current in the shared table (none when it has none).
+    void OpenOnShared();
+    // Holds a new row only.
+    void OpenNew();
+    // It is opening itself anew: a close meanwhile is its own.
+    bool reopening() const { return reopening_; }
+
+private:
+    void Reopen(std::int64_t rowid);
+    plat::Table& shared_;
+    bool reopening_ = false;
+};
 
 // Stores a text that code (not an edit) gives a column, cut to the column's size as a bound edit cuts
 // typing, so that no stored text is longer than the edits can show and hold.

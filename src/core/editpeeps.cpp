@@ -12,11 +12,12 @@ namespace {
 constexpr int LabelLeft = 20, EditLeft = 120, RowTop = 20, RowHeight = 40, EditHeight = 30;
 }
 
-TMemberWindow::TMemberWindow(const std::string& caption, int width, int height) : Form(caption, width, height) {
-    const auto edit = [this](const char* label, const char* column, int row, int editWidth) {
-        (new QLabel(label, this))->move(LabelLeft, RowTop + row * RowHeight + 6);
-        auto* e = new plat::DBEdit(&dm->memsrc, column, this);
-        e->setGeometry(EditLeft, RowTop + row * RowHeight, editWidth, EditHeight);
+TMemberWindow::TMemberWindow(const std::string& caption, int width, int height)
+    : TRowWindow(dm->members, "memberrow", caption, width, height) {
+    const auto edit = [this](const char* label, const char* column, int line, int editWidth) {
+        (new QLabel(label, this))->move(LabelLeft, RowTop + line * RowHeight + 6);
+        auto* e = new plat::DBEdit(&rowsrc, column, this);
+        e->setGeometry(EditLeft, RowTop + line * RowHeight, editWidth, EditHeight);
         return e;
     };
     calltxt = edit("Callsign", "callsign", 0, 200);
@@ -26,9 +27,9 @@ TMemberWindow::TMemberWindow(const std::string& caption, int width, int height) 
     handletxt = edit("Handle", "handle", 4, 200);
 
     const int flagTop = RowTop + 5 * RowHeight;
-    currentflag = new plat::DBCheckBox(&dm->memsrc, "current", "Member", this);
+    currentflag = new plat::DBCheckBox(&rowsrc, "current", "Member", this);
     currentflag->move(EditLeft, flagTop);
-    arrlflag = new plat::DBCheckBox(&dm->memsrc, "arrl", "ARRL", this);
+    arrlflag = new plat::DBCheckBox(&rowsrc, "arrl", "ARRL", this);
     arrlflag->move(EditLeft + 110, flagTop);
 
     savebtn = plat::NewButton("Save", plat::Picture::Disk, {width - 340, ButtonTop, 150, 40}, this);
@@ -37,20 +38,16 @@ TMemberWindow::TMemberWindow(const std::string& caption, int width, int height) 
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }
 
-void TMemberWindow::FormClose(bool&) {
-    dm->members.cancel();
-}
-
 void TMemberWindow::closebtnClick() { Close(); }
 
 bool TMemberWindow::StoreMember() {
-    if (dm->members.post()) return true;
+    if (row.post()) return true;
     plat::ShowMessage("The member was not saved: it needs a call sign.");
     return false;
 }
 
 void TMemberWindow::BindEdits(bool bound) {
-    plat::DataSource* source = bound ? &dm->memsrc : nullptr;
+    plat::DataSource* source = bound ? &rowsrc : nullptr;
     for (plat::DBEdit* e : {calltxt, nametxt, loctxt, phonetxt, handletxt}) {
         e->link().setDataSource(source);
         e->setEnabled(bound);
@@ -67,14 +64,14 @@ Tedpeepfrm::Tedpeepfrm() : TMemberWindow("Edit People", 720, 369) {
 }
 
 void Tedpeepfrm::FormShow() {
-    dm->members.cancel();
-    dm->members.edit();
+    row.OpenOnShared();
+    row.edit();
     calltxt->setFocus();
 }
 
 void Tedpeepfrm::savebtnClick() {
     if (!StoreMember()) {
-        dm->members.edit();  // back to the member as stored, still open for editing
+        row.edit();  // back to the member as stored, still open for editing
         return;
     }
     dm->members.refresh();

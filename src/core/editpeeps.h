@@ -2,18 +2,17 @@
 // The "Edit People" window, and the member window it shares with "Add People".
 #include <string>
 
+#include "core/rowwindow.h"
 #include "platform/dbcontrols.h"
-#include "platform/form.h"
 #include "platform/styledbutton.h"
 
-// A window of the edits of the current members row (call sign, name, location, phone, handle and
-// the two flags), with Save and Close. However it closes, what is pending in members is discarded.
-class TMemberWindow : public plat::Form {
+// A window of the edits of its own member row (call sign, name, location, phone, handle and the two
+// flags), with Save and Close.
+class TMemberWindow : public TRowWindow {
     Q_OBJECT
 public:
     TMemberWindow(const std::string& caption, int width, int height);
 
-    void FormClose(bool& allow) override;
     virtual void savebtnClick() = 0;
     void closebtnClick();
 
@@ -21,8 +20,8 @@ public:
     plat::StyledButton *savebtn, *closebtn;
 
 protected:
-    // Stores the current members row; a row the members' rule refuses is reported, as it is not
-    // stored. Answers whether it was stored.
+    // Stores the row; a row the members' rule refuses is reported, as it is not stored. Answers
+    // whether it was stored.
     bool StoreMember();
     // Unbound, the edits show nothing and take nothing, so no member can be changed through them.
     void BindEdits(bool bound);

@@ -7,16 +7,17 @@ Tednetfrm* ednetfrm = nullptr;
 Tednetfrm::Tednetfrm() : NetRowForm("Edite Net Meeting", 813, 727) { srvbox = addServiceBox("Service type"); }
 
 void Tednetfrm::FormShow() {
-    dm->nets.edit();
+    row.OpenOnShared();
+    row.edit();
     nettxt->setFocus();
     savebtn->setEnabled(true);
-    srvbox->setItemIndex(dm->netsservtyp->asString() == "GMRS" ? 0 : 1);
+    srvbox->setItemIndex(row.fieldByName("servtyp").asString() == "GMRS" ? 0 : 1);
 }
 
 void Tednetfrm::savebtnClick() {
-    ProperCaseField(*dm->netscontroller);
+    ProperCaseField("controller");
     StoreServiceType(srvbox->itemIndex());
-    dm->nets.post();
+    StoreRow();
     savebtn->setEnabled(false);
     Close();
 }

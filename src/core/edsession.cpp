@@ -11,16 +11,16 @@ Tedsesfrm* edsesfrm = nullptr;
 
 namespace {
 
-plat::DBEdit* AddEdit(QWidget* parent, const char* label, const char* column, int left, int top, int width) {
+plat::DBEdit* AddEdit(TRowWindow* parent, const char* label, const char* column, int left, int top, int width) {
     (new QLabel(label, parent))->move(left, top);
-    auto* edit = new plat::DBEdit(&dm->sessrc, column, parent);
+    auto* edit = new plat::DBEdit(&parent->rowsrc, column, parent);
     edit->setGeometry(left, top + 22, width, 34);
     return edit;
 }
 
 }  // namespace
 
-Tedsesfrm::Tedsesfrm() : Form("edsesfrm", 967, 215) {
+Tedsesfrm::Tedsesfrm() : TRowWindow(dm->sess, "edsess", "edsesfrm", 967, 215) {
     datetxt = AddEdit(this, "Date", "date", 16, 12, 130);
     sestxt = AddEdit(this, "Session Name", "netname", 162, 12, 600);
     stxt = AddEdit(this, "Start Time", "stime", 778, 12, 80);
@@ -36,20 +36,17 @@ Tedsesfrm::Tedsesfrm() : Form("edsesfrm", 967, 215) {
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }
 
-void Tedsesfrm::FormActivate() { srvbox->setItemIndex(dm->sessservtyp->asString() == "GMRS" ? 0 : 1); }
+void Tedsesfrm::FormShow() { row.OpenOnShared(); }
+
+void Tedsesfrm::FormActivate() { srvbox->setItemIndex(row.fieldByName("servtyp").asString() == "GMRS" ? 0 : 1); }
 
 void Tedsesfrm::savebtnClick() {
     // A change of the service type alone has typed nothing, so the row may not be in edit yet.
-    dm->sess.edit();
-    dm->sessservtyp->setAsString(srvbox->itemIndex() == 0 ? "GMRS" : "HAM");
-    dm->sesscontrol->setAsString(ProperCase(plat::fromQ(contxt->text())));  // the edit shows it
-    dm->sess.post();
+    row.edit();
+    row.fieldByName("servtyp").setAsString(srvbox->itemIndex() == 0 ? "GMRS" : "HAM");
+    row.fieldByName("control").setAsString(ProperCase(plat::fromQ(contxt->text())));  // the edit shows it
+    row.post();
     Close();
 }
 
 void Tedsesfrm::closebtnClick() { Close(); }
-
-void Tedsesfrm::FormClose(bool& allow) {
-    (void)allow;
-    if (dm && dm->sess.active()) dm->sess.cancel();
-}

@@ -1,12 +1,12 @@
 #pragma once
 // The session editor ("edsesfrm"): date, net name, times, net control and service type of the
-// current session row.
+// session chosen in the history, in a copy of its own until Save stores it or Close drops it.
+#include "core/rowwindow.h"
 #include "platform/dbcontrols.h"
-#include "platform/form.h"
 #include "platform/radiogroup.h"
 #include "platform/styledbutton.h"
 
-class Tedsesfrm : public plat::Form {
+class Tedsesfrm : public TRowWindow {
     Q_OBJECT
 public:
     Tedsesfrm();
@@ -15,12 +15,10 @@ public:
     plat::RadioGroup* srvbox;
     plat::StyledButton *savebtn, *closebtn;
 
+    void FormShow() override;
     void FormActivate() override;
     void savebtnClick();
     void closebtnClick();
-    // However the window closes, its unsaved changes are dropped, so that no half-typed session is
-    // stored later by an unrelated move of the table.
-    void FormClose(bool& allow) override;
 };
 
 extern Tedsesfrm* edsesfrm;

@@ -72,7 +72,7 @@ void Thistfrm::FormClose(bool& allow) {
     if (mainfrm) mainfrm->ShowRunningSession();
 }
 
-void Thistfrm::edmnuClick() { edsesfrm->Show(); }
+void Thistfrm::edmnuClick() { edsesfrm->ShowOnCurrentRow(); }
 
 void Thistfrm::delmnuClick() {
     if (dm->sess.isEmpty()) return;

@@ -376,7 +376,7 @@ void Tmainfrm::FillPrinterBox() {
 
 void Tmainfrm::FormActivate() {
     ReturnToQuickSearch();
-    // A session being edited in another window keeps its row until that window is done.
+    // A change typed into the shown session and not yet saved stays on that session.
     if (dm->sess.state() == plat::DsState::Browse) ShowRunningSession();
     LocateShownNet();
 }

@@ -34,7 +34,7 @@ Tnetfrm::Tnetfrm() : Form("Net Maintenance", 1357, 696) {
 }
 
 void Tnetfrm::addbtnClick() { addnetfrm->Show(); }
-void Tnetfrm::editbtnClick() { ednetfrm->Show(); }
+void Tnetfrm::editbtnClick() { ednetfrm->ShowOnCurrentRow(); }
 
 void Tnetfrm::delbtnClick() {
     warnfrm->msglbl->setText(plat::toQ("Delete " + dm->netsname->asString() + "?"));

@@ -9,6 +9,7 @@
 
 #include "base/utils.h"
 #include "core/data.h"
+#include "core/main.h"
 #include "fcc/fcc.h"
 #include "platform/keys.h"
 #include "platform/qtext.h"
@@ -110,6 +111,7 @@ void Tquickfrm::addgridKeyPress(char& Key) {
 }
 
 void Tquickfrm::addbtnClick() {
+    if (mainfrm) mainfrm->ShowRunningSession();
     int stored = 0;
     // A stored line leaves the grid at once, so that after a failure only unstored lines remain.
     for (int row = 0; row < addgrid->rowCount();) {
@@ -129,21 +131,9 @@ void Tquickfrm::addbtnClick() {
 
 void Tquickfrm::StoreCheckIn(int row) {
     const QTableWidgetItem* member = addgrid->item(row, MemberColumn);
-    dm->checkins.append();
-    try {
-        SetText(*dm->checkinscallsign, UpperNonEmpty(Cell(row, CallColumn)));
-        SetText(*dm->checkinsname, ProperCase(Cell(row, NameColumn)));
-        SetText(*dm->checkinslocation, ProperCase(Cell(row, LocationColumn)));
-        dm->checkinsmember->setAsBoolean(member && member->checkState() == Qt::Checked);
-        dm->checkinsdate->setAsString(dm->sessdate->asString());
-        dm->checkinssession->setAsString(dm->sesssession->asString());
-        dm->checkinsseq->setAsDateTime(plat::Now());
-        dm->checkinstype->setAsString(ServiceWord());
-        dm->checkins.post();
-    } catch (...) {
-        dm->checkins.cancel();  // leave no unstorable row pending in the shared table
-        throw;
-    }
+    dm->AddCheckin({UpperNonEmpty(Cell(row, CallColumn)), ProperCase(Cell(row, NameColumn)),
+                    ProperCase(Cell(row, LocationColumn)), ServiceWord(),
+                    member && member->checkState() == Qt::Checked});
 }
 
 void Tquickfrm::ClosebtnClick() { Close(); }

@@ -135,6 +135,22 @@ bool Dataset::locate(const std::vector<std::string>& fields, const std::vector<s
     return true;
 }
 
+std::int64_t Dataset::rowId() const {
+    const Row* r = active() && state_ != DsState::Insert ? currentRowIfAny() : nullptr;
+    return r ? r->rowid : 0;
+}
+
+bool Dataset::locateRow(std::int64_t rowid) {
+    checkActive();
+    checkBrowseMode();
+    const int index = rowid == 0 ? -1 : indexOfRowid(rowid, -1);
+    if (index < 0) return false;
+    doMoveTo(index);
+    setEofBof(false, false);
+    rowMoved();
+    return true;
+}
+
 void Dataset::insert() { newRow(false); }
 
 void Dataset::append() { newRow(true); }
@@ -168,6 +184,7 @@ void Dataset::edit() {
 
 bool Dataset::post() {
     if (!editing()) return false;
+    Transaction work(conn_);
     fire(BeforePost);
     if (!editing()) return false;  // the handler refused the row
     checkRequired();
@@ -175,6 +192,8 @@ bool Dataset::post() {
         doStoreInsert(editBuffer_);
     else
         doStoreEdit(editBuffer_);
+    work.commit();
+    keepStored(editBuffer_);
     editBuffer_ = {};
     modified_ = false;
     setState(DsState::Browse);
@@ -241,8 +260,13 @@ Field& Dataset::addField(const std::string& column, FieldKind kind, int size, bo
     return *fields_.back();
 }
 
+void Dataset::addFieldsLike(const Dataset& other) {
+    for (const auto& f : other.fields_) addField(f->fieldName(), f->kind(), f->size(), f->required());
+}
+
 void Dataset::doStoreInsert(Row&) { checkWritable(); }
 void Dataset::doStoreEdit(const Row&) { checkWritable(); }
+void Dataset::keepStored(const Row&) { checkWritable(); }
 void Dataset::doRemove() { checkWritable(); }
 void Dataset::placePending(bool) { checkWritable(); }
 void Dataset::dropPending() { checkWritable(); }
@@ -255,7 +279,12 @@ void Dataset::checkWritable() const {
     if (readOnly()) throw DbError(label_ + ": the dataset is read-only");
 }
 
+// A pending detail row goes with its master's current row: it is stored before the master moves,
+// and one that cannot be stored holds the master where it is.
 void Dataset::checkBrowseMode() {
+    forEachLive(sources_, [](DataSource* s) {
+        forEachLive(s->details_, [](Table* detail) { static_cast<Dataset*>(detail)->checkBrowseMode(); });
+    });
     if (!editing()) return;
     if (modified_)
         post();

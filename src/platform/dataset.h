@@ -94,6 +94,8 @@ public:
     bool isNull() const;
     // Text as stored. A Boolean reads "TRUE" or "FALSE" (null: ""); a date-time its stored text.
     std::string asString() const;
+    // The text of the row as it stands in the database, whatever a pending edit holds ("" on a new row).
+    std::string asSavedString() const;
     bool asBoolean() const;  // true for 1, -1, T, TRUE, Y, YES, ON (any case): Booleans and legacy texts
     std::int64_t asInt64() const;
     std::optional<DateTime> asDateTime() const;
@@ -111,6 +113,7 @@ private:
     friend class Table;
     friend class Query;
     const std::optional<std::string>& stored() const;
+    const std::optional<std::string>& saved() const;
     void store(std::optional<std::string> value);
     Dataset& owner_;
     std::string name_, column_;
@@ -226,11 +229,19 @@ public:
     // Moves to the first row (in order) whose fields equal the values; answers whether one was found.
     bool locate(const std::vector<std::string>& fields, const std::vector<std::string>& values,
                 LocateOptions opts = {});
+    // SQLite's rowid of the current row as stored; 0 without one or on a new row.
+    std::int64_t rowId() const;
+    // Moves to the stored row with this rowid; answers whether the dataset holds it.
+    bool locateRow(std::int64_t rowid);
 
     void insert();  // a new row before the current one
     void append();  // a new row at the end
     void edit();
-    bool post();  // answers whether the row was stored (false: refused by BeforePost, or nothing pending)
+    // Answers whether the row was stored (false: refused by BeforePost, or nothing pending). What
+    // BeforePost writes and the row itself are stored in one transaction: all of it or, on a
+    // failure, none. An edit writes only the columns it changed, so that a change stored meanwhile
+    // through another dataset stays; a row deleted meanwhile is an error.
+    bool post();
     void cancel();
     void remove();   // delete the current row
     void refresh();  // re-read, staying on the same row where it still exists
@@ -242,6 +253,8 @@ public:
 
     // Declares a persistent field; its object name is this dataset's name followed by the column.
     Field& addField(const std::string& column, FieldKind kind, int size = 0, bool required = false);
+    // Declares the persistent fields of another dataset, with their kinds, sizes and required flags.
+    void addFieldsLike(const Dataset& other);
 
     // The stored values of the current row, for fields.
     struct Row {
@@ -279,8 +292,9 @@ protected:
 
     // Writing back ends; a read-only dataset keeps these defaults, which raise.
     virtual bool readOnly() const { return true; }
-    virtual void doStoreInsert(Row& row);  // stores the new row in the pending place, sets row.rowid
-    virtual void doStoreEdit(const Row& row);
+    virtual void doStoreInsert(Row& row);  // writes the new row, sets row.rowid
+    virtual void doStoreEdit(const Row& row);  // writes what the edit changed in the current row
+    virtual void keepStored(const Row& row);   // the row is stored: it takes the pending place
     virtual void doRemove();                // removes the current row, then stands on the next (or the last)
     virtual void placePending(bool atEnd);  // makes room for a new row and stands on it
     virtual void dropPending();             // takes the unstored new row out, back to the row before
@@ -292,7 +306,7 @@ protected:
     void newRow(bool atEnd);  // insert or append
     void checkActive() const;
     void checkWritable() const;
-    void checkBrowseMode();  // post a modified pending row, cancel an unmodified one
+    void checkBrowseMode();  // post a modified pending row (its details' first), cancel an unmodified one
     void setState(DsState s);
     void rowMoved();  // data sources, then AfterScroll
     void notifyRows();
@@ -331,10 +345,16 @@ public:
     void setLarge(bool large);
     bool large() const;
 
-    // Detail of a master: holds only the rows whose linked fields equal the master's fields, and
-    // follows the master's current row. Fields are separated by ";". A new detail row takes the
-    // master's values into its linked fields. Only cached (not large) tables follow a master.
+    // Detail of a master: holds only the rows whose linked fields equal the master's fields as
+    // stored (an unsaved edit of the master does not count), and follows the master's current row.
+    // Fields are separated by ";". A new detail row takes those values into its linked fields. Only
+    // cached (not large) tables follow a master. A pending detail row is stored when the master
+    // moves; one that cannot be stored is dropped and the failure raised after the detail follows.
     void setMaster(DataSource* master, const std::string& masterFields, const std::string& linkedFields);
+
+    // (Re)opens holding only the stored row with this rowid, or no row for 0: a window's own copy
+    // of one row, which no other dataset's moves can store or drop.
+    void openOnRow(std::int64_t rowid);
 
     // Called by the master data source's dataset when its current row or its values changed.
     void masterChanged();
@@ -358,6 +378,7 @@ protected:
     bool readOnly() const override { return false; }
     void doStoreInsert(Row& row) override;
     void doStoreEdit(const Row& row) override;
+    void keepStored(const Row& row) override;
     void doRemove() override;
     void placePending(bool atEnd) override;
     void dropPending() override;

@@ -383,7 +383,24 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     Guard([&] { rows_.moveTo(current.row()); });
     --model_->busy;
     // The move may have been refused, or a rule may have put the cursor elsewhere.
-    if (rows_.currentIndex() != current.row()) syncSelection();
+    if (rows_.currentIndex() != current.row()) {
+        moveMissed_ = true;
+        syncSelection();
+    }
+}
+
+// A mouse makes the line under it current before it selects that line: once the view is done, the
+// highlight goes back to the dataset's row when the dataset did not go there.
+void DBGrid::mousePressEvent(QMouseEvent* e) {
+    moveMissed_ = false;
+    QTableView::mousePressEvent(e);
+    if (moveMissed_) syncSelection();
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent* e) {
+    moveMissed_ = false;
+    QTableView::mouseMoveEvent(e);
+    if (moveMissed_) syncSelection();
 }
 
 bool DBGrid::runKeyHook(int& key, const QKeyEvent* e) {

@@ -79,6 +79,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showEvent(QShowEvent* e) override;
 
@@ -103,6 +105,7 @@ private:
     bool syncing_ = false;
     bool resetQueued_ = false;
     bool syncQueued_ = false;  // the current row moved while the grid was hidden
+    bool moveMissed_ = false;  // the dataset did not go to the line the view made current
 };
 
 }  // namespace plat

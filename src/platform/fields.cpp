@@ -24,6 +24,14 @@ const std::optional<std::string>& Field::stored() const {
     return index_ >= 0 && std::size_t(index_) < r.values.size() ? r.values[std::size_t(index_)] : none;
 }
 
+const std::optional<std::string>& Field::saved() const {
+    static const Value none;
+    const Row* r = owner_.currentRowIfAny();
+    return r && index_ >= 0 && std::size_t(index_) < r->values.size() ? r->values[std::size_t(index_)] : none;
+}
+
+std::string Field::asSavedString() const { return shownText(kind_, saved()); }
+
 void Field::store(std::optional<std::string> value) { owner_.setFieldValue(*this, std::move(value)); }
 
 bool Field::isNull() const { return !stored().has_value(); }

@@ -2,6 +2,7 @@
 #include "platform/dataset.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/datalayer/statement.h"
 #include "platform/datalayer/tablerows.h"
@@ -20,6 +21,7 @@ struct Table::Impl {
     DataSource* master = nullptr;
     std::vector<std::string> masterFields, linkedFields;
     std::vector<std::size_t> linkedIndex;
+    std::optional<std::int64_t> onlyRow;  // a copy of one row: its rowid (0: no row)
     TableShape shape;
     std::unique_ptr<TableRows> rows;
 
@@ -76,20 +78,35 @@ void Table::setMaster(DataSource* master, const std::string& masterFields, const
     masterChanged();
 }
 
+void Table::openOnRow(std::int64_t rowid) {
+    close();
+    d_->onlyRow = rowid;
+    open();
+}
+
 void Table::detachMaster() { d_->master = nullptr; }
 
+// The detail always follows: rows of the master's old row must not stay in sight under its new one.
 void Table::masterChanged() {
     if (!active()) return;
+    std::exception_ptr failure;
     // A closing master takes the pending detail row with it: closing never stores a row.
-    if (d_->master && !(d_->master->dataSet() && d_->master->dataSet()->active()))
+    if (d_->master && !(d_->master->dataSet() && d_->master->dataSet()->active())) {
         cancel();
-    else
-        checkBrowseMode();
+    } else {
+        try {
+            checkBrowseMode();
+        } catch (...) {
+            failure = std::current_exception();
+            cancel();
+        }
+    }
     doClose();
     doOpen();
     setEofBof(!hasRow(), true);
     notifyRows();
     rowMoved();
+    if (failure) std::rethrow_exception(failure);
 }
 
 // Opens or re-reads: checks the columns, resolves order and link, then reads (cached) or stands on
@@ -120,15 +137,19 @@ void Table::doOpen() {
 // The WHERE clause of a detail; none when the master has no stored current row (the detail is empty).
 std::optional<Sql> Table::Impl::linkFilter(const Table& t) const {
     Sql filter;
+    if (onlyRow) {
+        if (*onlyRow == 0) return std::nullopt;
+        return Sql{" WHERE rowid = ?", {intBound(*onlyRow)}};
+    }
     if (!master) return filter;
     Dataset* m = master->dataSet();
     if (!m || !m->active() || m->state() == DsState::Insert || m->isEmpty()) return std::nullopt;
     std::vector<std::string> conds;
     for (std::size_t i = 0; i < masterFields.size(); ++i) {
-        const Field& mf = m->fieldByName(masterFields[i]);
-        if (mf.isNull()) return std::nullopt;
+        const auto& value = m->fieldByName(masterFields[i]).saved();
+        if (!value) return std::nullopt;
         conds.push_back(quoteId(linkedFields[i]) + " = ?");
-        filter.binds.push_back(bound(mf.stored(), t.fields_[linkedIndex[i]]->kind()));
+        filter.binds.push_back(bound(value, t.fields_[linkedIndex[i]]->kind()));
     }
     filter.text = " WHERE " + andJoin(conds);
     return filter;
@@ -171,22 +192,29 @@ void Table::doStoreInsert(Row& row) {
     Stmt s(db, q, "Table " + table_);
     s.step();
     row.rowid = sqlite3_last_insert_rowid(db);
-    d_->rows->stored(row);
 }
 
 void Table::doStoreEdit(const Row& row) {
+    const Row& before = *currentRowIfAny();
     std::string sets;
     Sql q;
     for (const auto& f : fields_) {
+        const auto i = std::size_t(f->index_);
+        if (row.values[i] == before.values[i]) continue;
         sets += (sets.empty() ? "" : ", ") + quoteId(f->fieldName()) + " = ?";
-        q.binds.push_back(bound(row.values[std::size_t(f->index_)], f->kind()));
+        q.binds.push_back(bound(row.values[i], f->kind()));
     }
+    if (sets.empty()) return;
     q.binds.push_back(intBound(row.rowid));
     q.text = "UPDATE " + quoteId(table_) + " SET " + sets + " WHERE rowid = ?";
-    Stmt s(conn_.handle(), q, "Table " + table_);
+    sqlite3* db = conn_.handle();
+    Stmt s(db, q, "Table " + table_);
     s.step();
-    d_->rows->stored(row);
+    if (sqlite3_changes(db) == 0)
+        throw DbError("Table " + table_ + ": the row is no longer in the database (deleted meanwhile); nothing was stored");
 }
+
+void Table::keepStored(const Row& row) { d_->rows->stored(row); }
 
 void Table::doRemove() {
     const Row gone = *currentRowIfAny();
@@ -203,7 +231,7 @@ void Table::initNewRow(Row& row) {
     Dataset* m = d_->master ? d_->master->dataSet() : nullptr;
     if (!m || !m->active()) return;
     for (std::size_t i = 0; i < d_->masterFields.size(); ++i)
-        row.values[d_->linkedIndex[i]] = m->fieldByName(d_->masterFields[i]).stored();
+        row.values[d_->linkedIndex[i]] = m->fieldByName(d_->masterFields[i]).saved();
 }
 
 }  // namespace plat

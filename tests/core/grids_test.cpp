@@ -14,6 +14,7 @@
 
 #include "base/globals.h"
 #include "core/data.h"
+#include "core/hist.h"
 #include "core/main.h"
 #include "platform/dbgrid.h"
 #include "platform/quickbox.h"
@@ -119,5 +120,52 @@ TEST_F(Grids, ACharacterTypedIntoTheCheckInGridGoesOnToTheQuickSearchBox) {
     EXPECT_TRUE(QuickSearchFocused());
     EXPECT_EQ(m.srcbox->lineEdit()->text().toStdString(), typedInTheBox);
     EXPECT_EQ(dm->checkins.state(), plat::DsState::Browse);  // no grid cell took the key
+    EXPECT_EQ(Stored("SELECT group_concat(callsign) FROM checkin"), "WQZZ123,WQZZ789");
+}
+
+// A move the table refuses (a pending check-in whose call sign was blanked cannot be stored) leaves
+// the highlight on the row the table stays on, the row every command acts on: a click on another
+// check-in, or on another session in the history, which the check-in belongs with.
+TEST_F(Grids, ARefusedMoveKeepsTheHighlightOnTheTablesRow) {
+    dm->ndb.execute("INSERT INTO sessions (session, date, stime, netname, mod, servtyp) VALUES "
+                    "('S0', '10/01/2026', '9:00', 'Older Net', '2026-10-01 09:00:00.000', 'GMRS');");
+    dm->sess.refresh();
+    const struct {
+        const char* where;
+        plat::DBGrid* grid;
+        plat::Table* table;
+    } cases[] = {{"check-in grid", mainfrm->chkgrid, &dm->checkins}, {"history", histfrm->DBGrid1, &dm->sess}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        sink.clear();
+        QApplication::setActiveWindow(mainfrm);
+        dm->checkins.last();
+        mainfrm->chkgrid->setFocus();
+        QTest::keyClick(mainfrm->chkgrid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Delete);  // the cell's editor opens with its text selected
+        QTest::keyClick(editor, Qt::Key_Tab);
+        ASSERT_EQ(dm->checkins.state(), plat::DsState::Edit);
+        ASSERT_EQ(dm->checkinscallsign->asString(), "");
+        if (c.grid == histfrm->DBGrid1) {
+            histfrm->Show();
+            QApplication::setActiveWindow(histfrm);
+            sink.clear();  // opening the history on the newest session meets the same row
+        }
+        const int stays = c.table->recNo() - 1;
+        c.grid->reload();
+        const QRect other = c.grid->visualRect(c.grid->model()->index(1 - stays, 0));
+        QTest::mouseClick(c.grid->viewport(), Qt::LeftButton, {}, other.center());
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_NE(sink.errors.front().find("callsign"), std::string::npos) << sink.errors.front();
+        EXPECT_EQ(c.table->recNo() - 1, stays);
+        EXPECT_EQ(HighlightedRow(c.grid), stays);
+        EXPECT_EQ(c.grid->currentIndex().row(), stays);
+        EXPECT_EQ(dm->sesssession->asString(), "S1");
+        EXPECT_EQ(dm->checkins.recordCount(), 2);
+        EXPECT_EQ(dm->checkins.state(), plat::DsState::Edit);  // still there to be put right
+        dm->checkins.cancel();
+    }
     EXPECT_EQ(Stored("SELECT group_concat(callsign) FROM checkin"), "WQZZ123,WQZZ789");
 }

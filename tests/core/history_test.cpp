@@ -223,12 +223,13 @@ TEST_F(History, EditorSavesTypedChangesWithTheChosenServiceAndCloses) {
     QTest::keyClicks(edsesfrm->contxt, "jane doe");
     edsesfrm->etxt->selectAll();
     QTest::keyClicks(edsesfrm->etxt, "20:45");
-    EXPECT_EQ(dm->sess.state(), plat::DsState::Edit);
+    EXPECT_EQ(edsesfrm->row.state(), plat::DsState::Edit);
+    EXPECT_EQ(dm->sess.state(), plat::DsState::Browse);  // the editor's change is its own
     edsesfrm->srvbox->setItemIndex(0);
     edsesfrm->savebtn->click();
 
     EXPECT_FALSE(edsesfrm->isVisible());
-    EXPECT_EQ(dm->sess.state(), plat::DsState::Browse);
+    EXPECT_EQ(edsesfrm->row.state(), plat::DsState::Browse);
     EXPECT_EQ(StoredRows("SELECT control, etime, servtyp FROM sessions WHERE session = 'S1'"),
               (std::vector<Row>{{"Jane Doe", "20:45", "GMRS"}}));
     EXPECT_EQ(dm->sesssession->asString(), "S3");  // back on the newest session, not the edited one
@@ -254,10 +255,10 @@ TEST_F(History, EditorClosedByButtonOrFrameDiscardsTypedChanges) {
         Current("S2");
         edsesfrm->Show();
         QTest::keyClicks(edsesfrm->sestxt, " changed");
-        ASSERT_EQ(dm->sess.state(), plat::DsState::Edit);
+        ASSERT_EQ(edsesfrm->row.state(), plat::DsState::Edit);
         byFrame ? (void)edsesfrm->close() : edsesfrm->closebtn->click();
         EXPECT_FALSE(edsesfrm->isVisible());
-        EXPECT_EQ(dm->sess.state(), plat::DsState::Browse);
+        EXPECT_EQ(edsesfrm->row.state(), plat::DsState::Browse);
         EXPECT_EQ(dm->sessnetname->asString(), "Sunday Net");
         dm->sess.first();  // a later move stores nothing either
     }
@@ -359,4 +360,22 @@ TEST_F(HistoryPrint, LongSessionContinuesOnFurtherPages) {
     const auto pageTwo = std::find_if(calls.begin(), calls.end(), [](const auto& r) { return r.page == 2; });
     ASSERT_NE(pageTwo, calls.end());
     EXPECT_EQ(pageTwo->y, 225);  // continues at the top margin
+}
+
+// Edit Session asked for again while the editor is open goes to the session now chosen, unless the
+// editor holds a change, which stays on its own session until Save or Close.
+TEST_F(History, EditSessionAgainFollowsTheChoiceUnlessTheEditorHoldsAChange) {
+    histfrm->Show();
+    Current("S1");
+    histfrm->edmnu->trigger();
+    Current("S2");
+    histfrm->edmnu->trigger();
+    EXPECT_EQ(edsesfrm->sestxt->text(), "Sunday Net");
+    QTest::keyClicks(edsesfrm->sestxt, " Extra");
+    Current("S1");
+    histfrm->edmnu->trigger();
+    EXPECT_EQ(edsesfrm->sestxt->text(), "Sunday Net Extra");
+    edsesfrm->savebtn->click();
+    EXPECT_EQ(StoredRows("SELECT session FROM sessions WHERE netname = 'Sunday Net Extra'"), (std::vector<Row>{{"S2"}}));
+    EXPECT_TRUE(sink.errors.empty());
 }

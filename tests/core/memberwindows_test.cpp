@@ -79,7 +79,7 @@ TEST_F(MemberWindows, AddPeopleGuessesTheServiceFromTheCallSign) {
 
 TEST_F(MemberWindows, AddPeopleTypedSearchedAndNotFound) {
     addpeepfrm->Show();
-    EXPECT_EQ(dm->members.state(), plat::DsState::Insert);
+    EXPECT_EQ(addpeepfrm->row.state(), plat::DsState::Insert);
     EXPECT_FALSE(addpeepfrm->addbtn->isEnabled());
 
     // Typed by hand and saved: the chosen service becomes the member's type.
@@ -99,7 +99,7 @@ TEST_F(MemberWindows, AddPeopleTypedSearchedAndNotFound) {
     // Found by the search in GEN: filled from the licence and stored at once; Save stores no more.
     addpeepfrm->addbtnClick();
     EXPECT_FALSE(Locked(addpeepfrm));
-    EXPECT_EQ(dm->members.state(), plat::DsState::Insert);
+    EXPECT_EQ(addpeepfrm->row.state(), plat::DsState::Insert);
     Type(addpeepfrm->calltxt, "wqab123");
     addpeepfrm->calltxtExit();
     addpeepfrm->srchbtnClick();
@@ -123,13 +123,13 @@ TEST_F(MemberWindows, AddPeopleTypedSearchedAndNotFound) {
     addpeepfrm->srchbtnClick();
     EXPECT_FALSE(found);
     EXPECT_EQ(sink.messages, std::vector<std::string>{"No FCC license found for ZZ9ZZZ"});
-    EXPECT_EQ(dm->memberscallsign->asString(), "ZZ9ZZZ");
-    EXPECT_EQ(dm->members.state(), plat::DsState::Insert);
+    EXPECT_EQ(addpeepfrm->row.fieldByName("callsign").asString(), "ZZ9ZZZ");
+    EXPECT_EQ(addpeepfrm->row.state(), plat::DsState::Insert);
 
     // Close discards it.
     addpeepfrm->closebtnClick();
     EXPECT_FALSE(addpeepfrm->showing());
-    EXPECT_EQ(dm->members.state(), plat::DsState::Browse);
+    EXPECT_EQ(addpeepfrm->row.state(), plat::DsState::Browse);
     EXPECT_EQ(Stored("SELECT count(*) FROM members"), "3");
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
 }
@@ -185,7 +185,7 @@ TEST_F(MemberWindows, EditPeopleSavesOrDiscards) {
     ASSERT_TRUE(dm->members.locate({"callsign"}, {"W2DEF"}));
 
     edpeepfrm->Show();
-    EXPECT_EQ(dm->members.state(), plat::DsState::Edit);
+    EXPECT_EQ(edpeepfrm->row.state(), plat::DsState::Edit);
     EXPECT_EQ(edpeepfrm->calltxt->text(), "W2DEF");
     Type(edpeepfrm->nametxt, "Beatrice");
     edpeepfrm->DBCheckBox2->click();
@@ -200,7 +200,7 @@ TEST_F(MemberWindows, EditPeopleSavesOrDiscards) {
     Type(edpeepfrm->nametxt, "Changed");
     edpeepfrm->DBCheckBox1->click();
     edpeepfrm->closebtnClick();
-    EXPECT_EQ(dm->members.state(), plat::DsState::Browse);
+    EXPECT_EQ(edpeepfrm->row.state(), plat::DsState::Browse);
     EXPECT_EQ(Stored("SELECT Name || ifnull(current, '') FROM members ORDER BY rowid"), "Ann0|Beatrice");
     EXPECT_TRUE(sink.errors.empty());
 }

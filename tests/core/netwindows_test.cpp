@@ -107,7 +107,7 @@ TEST_F(NetWindows, AddStoresProperCaseAndTheServiceChosenBefore) {
     addnetfrm->Show();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), addnetfrm->nettxt);
-    EXPECT_EQ(dm->nets.state(), plat::DsState::Insert);
+    EXPECT_EQ(addnetfrm->row.state(), plat::DsState::Insert);
     EXPECT_FALSE(addnetfrm->addbtn->isEnabled());
     EXPECT_TRUE(addnetfrm->savebtn->isEnabled());
 
@@ -147,7 +147,7 @@ TEST_F(NetWindows, AddWithoutARequiredColumnKeepsTheRowToComplete) {
     addnetfrm->savebtn->click();
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_NE(sink.errors[0].find("Sced"), std::string::npos);
-    EXPECT_EQ(dm->nets.state(), plat::DsState::Insert);
+    EXPECT_EQ(addnetfrm->row.state(), plat::DsState::Insert);
     EXPECT_EQ(addnetfrm->nettxt->text(), "Night Net");
     EXPECT_TRUE(addnetfrm->savebtn->isEnabled());
     EXPECT_FALSE(addnetfrm->addbtn->isEnabled());
@@ -165,13 +165,13 @@ TEST_F(NetWindows, ClosingTheAddOrEditWindowDiscardsItsChanges) {
         TypeNet(addnetfrm, {"zulu", "x", "y", "", ""});
         byFrame ? (void)addnetfrm->close() : addnetfrm->closebtn->click();
         EXPECT_FALSE(addnetfrm->isVisible());
-        EXPECT_EQ(dm->nets.state(), plat::DsState::Browse);
+        EXPECT_EQ(addnetfrm->row.state(), plat::DsState::Browse);
 
         ednetfrm->Show();
         Type(ednetfrm->nettxt, " changed");
         byFrame ? (void)ednetfrm->close() : ednetfrm->closebtn->click();
         EXPECT_FALSE(ednetfrm->isVisible());
-        EXPECT_EQ(dm->nets.state(), plat::DsState::Browse);
+        EXPECT_EQ(ednetfrm->row.state(), plat::DsState::Browse);
         EXPECT_EQ(dm->netsname->asString(), "Alpha");
     }
     dm->nets.refresh();
@@ -188,7 +188,7 @@ TEST_F(NetWindows, EditShowsTheServiceAndStoresOnlyTheControllerInProperCase) {
         ednetfrm->Show();
         QApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), ednetfrm->nettxt);
-        EXPECT_EQ(dm->nets.state(), plat::DsState::Edit);
+        EXPECT_EQ(ednetfrm->row.state(), plat::DsState::Edit);
         EXPECT_TRUE(ednetfrm->savebtn->isEnabled());
         EXPECT_EQ(ednetfrm->srvbox->itemIndex(), item);
 
@@ -243,7 +243,7 @@ TEST_F(NetWindows, MaintenanceCloseDiscardsAPendingAddAndClosesItsWindow) {
     netfrm->closebtn->click();
     EXPECT_FALSE(netfrm->isVisible());
     EXPECT_FALSE(addnetfrm->isVisible());
-    EXPECT_EQ(dm->nets.state(), plat::DsState::Browse);
+    EXPECT_EQ(addnetfrm->row.state(), plat::DsState::Browse);
     EXPECT_EQ(Nets(), (std::vector<Row>{{"Alpha", "d", "p", "", "", "HAM"}}));
 
     netfrm->Show();

@@ -14,6 +14,7 @@
 #include "platform/printer.h"
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
+#include "platform/styledbutton.h"
 #include "support/modal.h"
 
 namespace testsupport {
@@ -70,6 +71,13 @@ void RunningProgram::ShowMainWindow() {
     ASSERT_TRUE(mainfrm->showing());
 }
 
+void RunningProgram::StartOn(const std::string& logRows, const std::string& licensees) {
+    cursession = "";
+    Seed(logRows);
+    SeedLicenses(licensees);
+    Start();
+}
+
 void RunningProgram::AnswerNetSelector(const std::string& net, const std::string& controller) {
     WhenModal([net, controller](QWidget* w) {
         ASSERT_EQ(w, netselfrm);
@@ -88,6 +96,12 @@ void RunningProgram::AnswerNetSelector(const std::string& net, const std::string
 void RunningProgram::NewSession(const std::string& net, const std::string& controller) {
     AnswerNetSelector(net, controller);
     mainfrm->newbtnClick();
+    EXPECT_TRUE(ModalActionsDone());
+}
+
+void RunningProgram::ClickNewSession(const std::string& net, const std::string& controller) {
+    AnswerNetSelector(net, controller);
+    QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
     EXPECT_TRUE(ModalActionsDone());
 }
 

@@ -34,9 +34,13 @@ protected:
     void Start(const std::vector<std::string>& printers = {"Alpha", "Beta"});
     // Start on the platform's printers: for a test that runs a print server of its own.
     void StartOnSystemPrinters();
+    // Seeds net.db and fcc.db, then Start, with no session started in this run.
+    void StartOn(const std::string& logRows, const std::string& licensees);
 
     // New Session with the net selector answering for `net` (empty: closed without a choice).
     void NewSession(const std::string& net, const std::string& controller = "ann able");
+    // The same by a click on the New Session button.
+    void ClickNewSession(const std::string& net, const std::string& controller = "ann able");
     // The next modal window is the net selector, and it answers for `net` (empty: closed without one).
     static void AnswerNetSelector(const std::string& net, const std::string& controller);
 
