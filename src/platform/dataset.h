@@ -46,6 +46,9 @@ public:
     // transaction, then closes the file.
     void disconnect();
     bool connected() const { return db_ != nullptr; }
+    // Why nothing can be stored in the connected file, or empty when it can: the file can only be
+    // read, or its folder does not let SQLite make the journal it keeps beside the file.
+    std::string writeProblem() const;
 
     // Runs one or more statements; raises DbError with SQLite's message.
     void execute(const std::string& sql);
@@ -435,6 +438,7 @@ public:
 
 private:
     Connection& conn_;
+    bool outermost_;  // begun outside any transaction
     bool open_ = true;
 };
 
