@@ -288,7 +288,7 @@ TEST_F(Config, FolderThatCannotBeMadeLeavesTheFileAndExportFolderAlone) {
     WriteFile(tmp.path() / "plainfile", "x");
 
     const std::pair<std::string, std::string> cases[] = {
-        {tmp.str() + "/missing/db", "No such file or directory"},
+        {tmp.str() + "/missing/db", "its parent \"" + tmp.str() + "/missing\" does not exist"},
         {tmp.str() + "/plainfile", "File exists"},
         {"relative/db", "Not a full folder path"},
     };

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "app/forms.h"
@@ -33,6 +40,7 @@
 #include "fcc/fccdb.h"
 #include "fcc/fccres.h"
 #include "fcc/pickstate.h"
+#include "platform/lockfile.h"
 #include "support/folders.h"
 #include "support/modal.h"
 #include "support/program.h"
@@ -166,6 +174,17 @@ TEST_F(Startup, ResetWithNoFilesStillReports) {
     EXPECT_EQ(sink.messages, std::vector<std::string>{"All files have been reset."});
 }
 
+TEST(DataFolderLock, ARunningProgramsLockRefusesASecondOneNamingTheLockFile) {
+    ProgramFolders folders;
+    auto first = LockDataFolder();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LockDataFolder(), nullptr);
+    EXPECT_NE(DataFolderInUse().find("holds its lock file " + folders.data() + "corvane.lock."), std::string::npos)
+        << DataFolderInUse();
+    first.reset();
+    EXPECT_NE(LockDataFolder(), nullptr);
+}
+
 namespace {
 
 // The real program as processes on a virtual X display, with its data under a temporary LOCALAPPDATA.
@@ -194,13 +213,31 @@ protected:
         xvfb.waitForFinished();
     }
 
-    QProcess& Launch(const std::string& workingFolder = "") {
+    // otherUser: see OtherUserPossible; inChild runs in the new process before the program does.
+    QProcess& Launch(const std::string& workingFolder = "", bool otherUser = false,
+                     const std::function<void()>& inChild = {}) {
         auto& program = *programs.emplace_back(std::make_unique<QProcess>());
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(QString::fromStdString(workingFolder));
-        program.start(CORVANE_BIN, {});
+        if (inChild) program.setChildProcessModifier(inChild);
+        if (otherUser && geteuid() == 0)
+            program.start("setpriv", {"--reuid=" + QString::number(OtherUid), "--regid=" + QString::number(OtherUid),
+                                      "--clear-groups", "--", CORVANE_BIN});
+        else
+            program.start(CORVANE_BIN, {});
         EXPECT_TRUE(program.waitForStarted());
         return program;
+    }
+
+    // Root meets no permission fault, so such a test runs the program as an ordinary account and
+    // hands it the test's folders; a test run by an ordinary account is one already.
+    static constexpr uid_t OtherUid = 65534;
+    static bool OtherUserPossible() { return geteuid() != 0 || !QStandardPaths::findExecutable("setpriv").isEmpty(); }
+    void HandOver() {
+        if (geteuid() != 0) return;
+        ASSERT_EQ(::chown(folders.root.path().c_str(), OtherUid, OtherUid), 0);
+        for (const auto& e : fs::recursive_directory_iterator(folders.root.path()))
+            ASSERT_EQ(::lchown(e.path().c_str(), OtherUid, OtherUid), 0) << e.path();
     }
 
     // Runs an xdotool pipeline on the display; answers whether it succeeded within 15 s.
@@ -214,6 +251,21 @@ protected:
         return QString("xdotool search --sync --onlyvisible --name \"^%1$\" | head -1").arg(title);
     }
     bool Shown(const QString& title) { return Xdo(FindWindow(title)); }
+    bool Visible(const QString& title) {
+        return Xdo(QString("xdotool search --onlyvisible --name \"^%1$\" >/dev/null").arg(title));
+    }
+
+    // Presses OK on every error report until the window with this title shows; answers how many
+    // there were, or -1 when the window did not show.
+    int ShownAfterErrors(const QString& title) {
+        int errors = 0;
+        for (int round = 0; round < 60; ++round) {
+            if (Visible(title)) return errors;
+            if (Visible("Error") && PressOk("Error")) ++errors;
+            QThread::msleep(300);
+        }
+        return -1;
+    }
 
     // Clicks a point of the window with this exact title once it is shown.
     bool Click(const QString& title, int x, int y) {
@@ -312,4 +364,58 @@ TEST_F(StartupProcess, DamagedConfigurationIsReportedAndAskedForAgain) {
         program.kill();
         program.waitForFinished();
     }
+}
+
+// What a crash or a power loss leaves of the lock blocks nobody, nor does a lock left in a folder
+// that was made read-only since.
+TEST_F(StartupProcess, ALockNoRunningProgramHoldsIsTakenOverWhateverItHolds) {
+    const std::string lock = folders.data() + "corvane.lock";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"empty", [&] { WriteFile(lock, ""); }},
+        {"garbage", [&] { WriteFile(lock, "\x01\xfe no process id\n"); }},
+        {"a folder", [&] { fs::create_directory(lock); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        WriteCompleteConfig(folders);
+        make();
+        QProcess& program = Launch();
+        EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished();
+        fs::remove_all(folders.data());
+    }
+
+    if (!OtherUserPossible()) GTEST_SKIP() << "the read-only folder needs an ordinary account: setpriv is missing";
+    SCOPED_TRACE("left in a folder made read-only since");
+    WriteCompleteConfig(folders);
+    HandOver();
+    QProcess& crashed = Launch("", true);
+    ASSERT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+    crashed.kill();
+    crashed.waitForFinished();
+    ASSERT_TRUE(fs::exists(lock));
+    fs::permissions(folders.data(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    QProcess& program = Launch("", true);
+    EXPECT_GE(ShownAfterErrors("Corvane v2.0.3"), 1);  // what cannot be stored there is said
+    EXPECT_EQ(program.state(), QProcess::Running);
+    fs::permissions(folders.data(), fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A fresh account has no ~/.local/share yet.
+TEST_F(StartupProcess, TheDefaultDataFolderIsMadeWithItsParents) {
+    const fs::path home = folders.root.path() / "home";
+    fs::create_directory(home);
+    env.remove("LOCALAPPDATA");
+    env.insert("HOME", QString::fromStdString(home.string()));
+    QProcess& program = Launch();
+    ASSERT_TRUE(Shown("Organization"));
+    EXPECT_FALSE(Visible("Error"));
+    EXPECT_TRUE(Click("Organization", 560, 538));  // the Save button
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    for (const char* file : {"net.db", "fcc.db", "net.cfg"})
+        EXPECT_TRUE(fs::exists(home / ".local/share/Corvane" / file)) << file;
 }
