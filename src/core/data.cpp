@@ -1,6 +1,8 @@
 #include "core/data.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
 #include "platform/styledbutton.h"
+#include "platform/wholefile.h"
 
 namespace fs = std::filesystem;
 using plat::FieldKind;
@@ -21,18 +24,26 @@ Tdm* dm = nullptr;
 
 namespace {
 
-// Copies a template over the target; the outcome is not checked: a missing template shows up when
-// the tables are opened.
-void copyTemplate(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+std::string ReadStart(const std::string& file, std::uintmax_t size) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
-// A database file with nothing in it: 0 bytes (a failed copy) or a database without any table.
-// A file SQLite cannot read is not empty: it may still hold the operator's data.
-bool HoldsNothing(const std::string& file) {
+// A database file with nothing in it: 0 bytes, the first part of its template only (a copy a full
+// disk cut short), or a database without any table. A file SQLite cannot read otherwise is not
+// empty: it may still hold the operator's data.
+bool HoldsNothing(const std::string& file, const std::string& templ) {
     std::error_code ec;
-    if (fs::file_size(file, ec) == 0 && !ec) return true;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return false;
+    if (size == 0) return true;
+    if (size < fs::file_size(templ, ec) && !ec) {
+        const std::string start = ReadStart(templ, size);
+        if (start.size() == size && start == ReadStart(file, size)) return true;
+    }
     try {
         plat::Connection db;
         db.database = file;
@@ -46,10 +57,15 @@ bool HoldsNothing(const std::string& file) {
     }
 }
 
-// A missing or empty database file is made from its template.
+// A missing or empty database file is made from its template, whole or not at all.
 void PutInPlace(const std::string& templ, const std::string& file) {
     std::error_code ec;
-    if (!fs::exists(file, ec) || HoldsNothing(file)) copyTemplate(templ, file);
+    if (fs::exists(file, ec) && !HoldsNothing(file, templ)) return;
+    try {
+        plat::CopyWhole(templ, file);
+    } catch (const plat::IoError& e) {
+        throw plat::Error("Cannot make \"" + file + "\" from the template \"" + templ + "\": " + e.what());
+    }
 }
 
 // The rules that keep the main window's counter and buttons right run only while it shows.
@@ -263,20 +279,12 @@ void Tdm::DataModuleCreate() { preparedb(); }
 void Tdm::preparedb() {
     ndb.disconnect();
     feds.disconnect();
-
-    std::error_code ec;
-    if (!fs::exists(datadir, ec)) {
-        fs::create_directory(datadir, ec);
-        if (ec) throw plat::IoError(datadir, ec.message());
-    }
-
+    MakeDataFolder();
     PutInPlace(progdir + "net.db1", datadir + "net.db");
-    PutInPlace(progdir + "fcc.db1", datadir + "fcc.db");
-
     opendb();
 }
 
-void Tdm::copyfcc() { copyTemplate(progdir + "fcc.db1", datadir + "fcc.db"); }
+void Tdm::copyfcc() { plat::CopyWhole(progdir + "fcc.db1", datadir + "fcc.db"); }
 
 void Tdm::opendb() {
     ndb.database = datadir + "net.db";
@@ -302,13 +310,9 @@ void Tdm::openLicenses() {
     feds.database = datadir + "fcc.db";
     feds.setAutoCommit(true);
     licenseProblem_.clear();
-    std::error_code ec;
-    // Connecting would create the file, and a 0-byte file would then stay behind.
-    if (!fs::exists(feds.database, ec)) {
-        licenseProblem_ = "the file is missing and could not be made from " + progdir + "fcc.db1";
-        return;
-    }
     try {
+        // Connecting would create the file, and an empty one would then stay behind.
+        PutInPlace(progdir + "fcc.db1", feds.database);
         openfcc();
     } catch (const plat::Error& e) {
         closefcc();

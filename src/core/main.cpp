@@ -343,19 +343,20 @@ void Tmainfrm::FormShow() {
 }
 
 void Tmainfrm::Prepare() {
-    dm->members.first();
     srcbox->clearAll();
     newbtn->setEnabled(true);
     endbtn->setEnabled(false);
     savebtn->setEnabled(false);
     sessactive = false;
-    dm->members.first();
-    dm->sess.first();
-    gmrsmode = dm->sessservtyp->asString() == "GMRS";
-    FillQuickList();
+    // A log that could not be opened was reported once already; its tables stay closed.
+    if (dm->sess.active()) {
+        dm->members.first();
+        dm->sess.first();
+        FillQuickList();
+        dm->checkins.first();
+    }
     FillPrinterBox();
     pages->setCurrentWidget(chktab);
-    dm->checkins.first();
     ShowCheckinCount();
     ReturnToQuickSearch();
 }

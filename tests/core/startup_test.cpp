@@ -419,3 +419,24 @@ TEST_F(StartupProcess, TheDefaultDataFolderIsMadeWithItsParents) {
     for (const char* file : {"net.db", "fcc.db", "net.cfg"})
         EXPECT_TRUE(fs::exists(home / ".local/share/Corvane" / file)) << file;
 }
+
+// A disk that fills while the first start copies the templates leaves no part of a database: that
+// start says why, and the next one, with room again, makes the log whole.
+TEST_F(StartupProcess, AFirstStartOnAFullDiskLeavesNoPartOfTheLog) {
+    WriteCompleteConfig(folders);
+    QProcess& full = Launch("", false, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit room{20480, 20480};  // room for net.cfg, not for a template
+        setrlimit(RLIMIT_FSIZE, &room);
+    });
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 1);
+    full.kill();
+    full.waitForFinished();
+    EXPECT_FALSE(fs::exists(folders.data() + "net.db"));
+    for (const std::string& name : Listing(folders.data())) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+
+    QProcess& next = Launch();
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+    EXPECT_EQ(next.state(), QProcess::Running);
+    EXPECT_TRUE(ReadFile(folders.data() + "net.db") == ReadFile(TemplateDir() / "net.db1"));
+}
