@@ -1,8 +1,11 @@
 #include "core/data.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -67,6 +70,31 @@ void PutInPlace(const std::string& templ, const std::string& file) {
         throw plat::Error("Cannot make \"" + file + "\" from the template \"" + templ + "\": " + e.what());
     }
 }
+
+// A missing table is named as such, not as a failing statement on it.
+bool HasColumn(plat::Connection& db, const std::string& table, const std::string& column) {
+    plat::Query columns(db, "columns");
+    columns.sql = "SELECT count(*), count(CASE WHEN name = ? COLLATE NOCASE THEN 1 END) FROM pragma_table_info(?)";
+    columns.params = {column, table};
+    columns.open();
+    if (columns.fields()[0]->asString() == "0") throw plat::DbError("Table " + table + " not found");
+    return columns.fields()[1]->asString() != "0";
+}
+
+// The earlier release knew no service types: every member and check-in it logged was GMRS. A file
+// made from the template before versions were kept has the columns already, and keeps its values.
+void AddServiceTypes(plat::Connection& db) {
+    for (const std::string table : {"checkin", "members"})
+        if (!HasColumn(db, table, "type")) {
+            db.execute("ALTER TABLE " + table + " ADD COLUMN type varchar(6);");
+            db.execute("UPDATE " + table + " SET type = 'GMRS';");
+        }
+}
+
+// The upgrades of net.db in order. Step n brings a file of schema version n (PRAGMA user_version) to
+// version n + 1; the template is made at the last version (schema/net.sql).
+using UpgradeStep = void (*)(plat::Connection&);
+const UpgradeStep UpgradeSteps[] = {AddServiceTypes};
 
 // The rules that keep the main window's counter and buttons right run only while it shows.
 bool MainShowing() { return mainfrm && mainfrm->showing(); }
@@ -282,6 +310,10 @@ void Tdm::preparedb() {
     MakeDataFolder();
     PutInPlace(progdir + "net.db1", datadir + "net.db");
     opendb();
+    if (const std::string problem = ndb.writeProblem(); !problem.empty())
+        plat::ReportError("Corvane cannot store anything in the log database " + ndb.database + ": " + problem +
+                          ". The log shows, but every change to it fails until this is mended and Corvane is "
+                          "started again.");
 }
 
 void Tdm::copyfcc() { plat::CopyWhole(progdir + "fcc.db1", datadir + "fcc.db"); }
@@ -289,17 +321,21 @@ void Tdm::copyfcc() { plat::CopyWhole(progdir + "fcc.db1", datadir + "fcc.db"); 
 void Tdm::opendb() {
     ndb.database = datadir + "net.db";
     ndb.connect();
+    // A file that cannot be written is used as it is: it opens when it needs no upgrade.
+    const std::string unwritable = ndb.writeProblem();
     try {
-        for (plat::Table* t : {&sess, &checkins, &members, &nets}) t->open();
-    } catch (const plat::Error& openError) {
-        try {
+        // Upgraded and opened in one go: a file whose tables still do not open is left as it was.
+        std::optional<plat::Transaction> upgrade;
+        if (unwritable.empty()) {
+            upgrade.emplace(ndb);
             migratedb();
-            return;  // it opened everything again
-        } catch (const plat::Error& migrationError) {
-            // The migration's own failure says little on a damaged file; name the first one as well.
-            throw plat::DbError(std::string(migrationError.what()) + " (opening the log tables: " +
-                                openError.what() + ")");
         }
+        for (plat::Table* t : {&sess, &checkins, &members, &nets}) t->open();
+        if (upgrade) upgrade->commit();
+    } catch (const plat::Error& e) {
+        ndb.disconnect();  // nothing is pending: an upgrade that failed was rolled back
+        throw plat::DbError("The log database " + ndb.database + " cannot be used: " + e.what() +
+                            (unwritable.empty() ? "" : " (it cannot be upgraded either: " + unwritable + ")"));
     }
     openLicenses();
 }
@@ -359,14 +395,15 @@ LicenseStore Tdm::licenseStore() {
 }
 
 void Tdm::migratedb() {
-    ndb.execute("alter table checkin add column type varchar(6);");
-    ndb.execute("alter table members add column type varchar(6);");
-    closedb();
-    ndb.connect();
-    ndb.execute("UPDATE checkin SET type = 'GMRS';");
-    ndb.execute("UPDATE members SET type = 'GMRS';");
-    ndb.disconnect();
-    opendb();
+    plat::Query version(ndb, "version");
+    version.sql = "PRAGMA user_version";
+    version.open();
+    const std::size_t done = static_cast<std::size_t>(std::max(0, std::stoi(version.fields().front()->asString())));
+    version.close();
+    for (std::size_t step = done; step < std::size(UpgradeSteps); ++step) {
+        UpgradeSteps[step](ndb);
+        ndb.execute("PRAGMA user_version = " + std::to_string(step + 1));
+    }
 }
 
 void SetText(plat::Field& field, const std::string& text) { field.setAsString(plat::CutToLength(text, field.size())); }

@@ -185,6 +185,7 @@ TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {
     MakeDatabase(folders.data() + "net.db", "net-earlier.sql");
     Tdm d;
     d.DataModuleCreate();
+    EXPECT_EQ(Stored(folders.data() + "net.db", "PRAGMA user_version"), "1");
     ASSERT_TRUE(d.checkins.active());
     ASSERT_EQ(d.members.recordCount(), 2);
     for (d.members.first(); !d.members.eof(); d.members.next()) EXPECT_EQ(d.membersType->asString(), "GMRS");
@@ -192,6 +193,44 @@ TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {
     ASSERT_EQ(d.checkins.recordCount(), 1);
     EXPECT_EQ(d.checkinstype->asString(), "GMRS");
     EXPECT_EQ(d.checkinsmember->asString(), "TRUE");
+}
+
+// The file keeps its schema version; a step that is not needed changes nothing, and a missing or
+// damaged table is named for what it is, with the file left as it was.
+TEST(DataModule, LogDatabaseUpgradesStepByStep) {
+    const struct {
+        const char* what;
+        std::string sql;   // run on a copy of the template
+        const char* error;  // empty: it opens
+    } cases[] = {
+        {"current schema", "", ""},
+        {"current schema, no version kept yet", "PRAGMA user_version = 0;", ""},
+        {"no table nets", "PRAGMA user_version = 0; DROP TABLE nets;", "Table nets not found"},
+        {"no table checkin", "PRAGMA user_version = 0; DROP TABLE checkin;", "Table checkin not found"},
+        {"members without phone", "ALTER TABLE members DROP COLUMN phone;", "Table members: column phone not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolders folders;
+        const std::string file = folders.data() + "net.db";
+        fs::create_directory(folders.data());
+        fs::copy_file(folders.prog() + "net.db1", file);
+        ExecSql(file, c.sql + "INSERT INTO members (callsign, Type) VALUES ('K1HAM', 'HAM');");
+        const std::string before = ReadFile(file);
+        Tdm d;
+        try {
+            d.DataModuleCreate();
+            EXPECT_STREQ(c.error, "");
+            EXPECT_EQ(Stored(file, "PRAGMA user_version"), "1");
+            EXPECT_EQ(Stored(file, "select callsign || ' ' || Type from members"), "K1HAM HAM");
+        } catch (const plat::Error& e) {
+            const std::string message = e.what();
+            ASSERT_STRNE(c.error, "") << message;
+            EXPECT_EQ(message, "The log database " + file + " cannot be used: " + c.error);
+            EXPECT_TRUE(ReadFile(file) == before) << "changed";
+            EXPECT_FALSE(d.members.active());
+        }
+    }
 }
 
 TEST(DataModule, DamagedLogDatabaseIsReportedAndKept) {

@@ -174,6 +174,50 @@ TEST_F(Startup, ResetWithNoFilesStillReports) {
     EXPECT_EQ(sink.messages, std::vector<std::string>{"All files have been reset."});
 }
 
+// Whatever stops the log or the configuration at start is said once, naming its real cause; the
+// main window still comes up.
+TEST_F(Startup, AFailedStartIsReportedOnceByItsCause) {
+    const std::string missing = folders.root.str() + "/missing";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string cause;
+    } cases[] = {
+        {"damaged net.db", [&] { WriteFile(folders.data() + "net.db", std::string(4096, 'x')); },
+         "file is not a database: " + folders.data() + "net.db"},
+        {"template net.db1 missing", [&] { fs::remove(folders.prog() + "net.db1"); },
+         "from the template \"" + folders.prog() + "net.db1\": No such file or directory"},
+        {"net.db without the table nets",
+         [&] {
+             fs::copy_file(folders.prog() + "net.db1", folders.data() + "net.db");
+             ExecSql(folders.data() + "net.db", "PRAGMA user_version = 0; DROP TABLE nets;");
+         },
+         "The log database " + folders.data() + "net.db cannot be used: Table nets not found"},
+        {"database folder with a missing parent",
+         [&] {
+             cfg.dbdir.set(missing + "/db/");
+             EnsureFoldersAndSaveConfig();
+             fs::remove_all(missing);
+         },
+         "its parent \"" + missing + "\" does not exist: \"" + missing + "/db/\"\n\nCorvane cannot make this folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(missing + "/db");
+        WriteCompleteConfig(folders);
+        c.make();
+        sink.clear();
+        Start();
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_NE(sink.errors[0].find(c.cause), std::string::npos) << sink.errors[0];
+        EXPECT_TRUE(mainfrm->showing());
+        EXPECT_FALSE(plat::ExitRequested());
+        TearDown();
+        fs::remove_all(folders.data());
+        fs::copy_file(TemplateDir() / "net.db1", folders.prog() + "net.db1", fs::copy_options::overwrite_existing);
+    }
+}
+
 TEST(DataFolderLock, ARunningProgramsLockRefusesASecondOneNamingTheLockFile) {
     ProgramFolders folders;
     auto first = LockDataFolder();
@@ -439,4 +483,19 @@ TEST_F(StartupProcess, AFirstStartOnAFullDiskLeavesNoPartOfTheLog) {
     EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
     EXPECT_EQ(next.state(), QProcess::Running);
     EXPECT_TRUE(ReadFile(folders.data() + "net.db") == ReadFile(TemplateDir() / "net.db1"));
+}
+
+// Root can write any file, so this runs as an ordinary account.
+TEST_F(StartupProcess, ALogThatCannotBeWrittenIsSaidAtStartAndLeftAsItIs) {
+    if (!OtherUserPossible()) GTEST_SKIP() << "needs an ordinary account: setpriv is missing";
+    WriteCompleteConfig(folders);
+    const std::string log = folders.data() + "net.db";
+    fs::copy_file(TemplateDir() / "net.db1", log);
+    fs::permissions(log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    HandOver();
+    const std::string before = ReadFile(log);
+    QProcess& program = Launch("", true);
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 1);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_TRUE(ReadFile(log) == before);
 }
