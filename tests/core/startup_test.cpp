@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -300,10 +301,12 @@ protected:
     }
 
     // Presses OK on every error report until the window with this title shows; answers how many
-    // there were, or -1 when the window did not show.
+    // there were, or -1 when the window did not show within a minute (a loaded machine is slow).
     int ShownAfterErrors(const QString& title) {
         int errors = 0;
-        for (int round = 0; round < 60; ++round) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
             if (Visible(title)) return errors;
             if (Visible("Error") && PressOk("Error")) ++errors;
             QThread::msleep(300);
