@@ -48,3 +48,6 @@ CREATE TABLE checkin (
   type     varchar(6)
 );
 CREATE INDEX checkin_session_date ON checkin(session, date);
+
+-- The schema version: the number of upgrade steps of the data module that this schema includes.
+PRAGMA user_version = 1;

@@ -1,6 +1,5 @@
 // Program entry: the shared folders, the application object, every window once, then the event loop.
 #include <QApplication>
-#include <QLockFile>
 #include <QThread>
 #include <cstdlib>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "base/globals.h"
 #include "core/main.h"
 #include "platform/form.h"
+#include "platform/lockfile.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
 
@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
     InitFolders(QCoreApplication::applicationDirPath().toStdString());
     const auto lock = LockDataFolder();
     if (!lock) {
-        plat::ShowMessage("Corvane is already running with the data folder " + datadir +
-                          ". Use that window, or close it before starting Corvane again.");
+        plat::ShowMessage(DataFolderInUse());
         return 1;
     }
     QStringList args = QCoreApplication::arguments();

@@ -46,8 +46,13 @@ void TCfgText::set(const std::string& s) {
 
 namespace {
 
+// The data folder is the user's default place rather than one LOCALAPPDATA names.
+bool defaultDataFolder = false;
+
 std::string UserDataBase() {
+    defaultDataFolder = false;
     if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) return local;
+    defaultDataFolder = true;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* pw = getpwuid(getuid());
@@ -69,16 +74,26 @@ bool Readable(const std::string& text) {
 // whatever folder the program was started from.
 bool UsableFolder(const std::string& text) { return text.empty() || (Readable(text) && fs::path(text).is_absolute()); }
 
-// One level only: a missing parent is an error, as is a file in the folder's place. A name the
-// reader would refuse at the next start is not kept.
+// One level only: a missing parent is an error that names it, as is a file in the folder's place.
+void MakeFolder(const std::string& name) {
+    std::error_code ec;
+    if (fs::is_directory(name, ec)) return;
+    if (!fs::create_directory(name, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
+    if (ec == std::errc::no_such_file_or_directory) {
+        fs::path folder(name);
+        if (!folder.has_filename()) folder = folder.parent_path();
+        throw plat::IoError(name, "Cannot make the folder, as its parent \"" + folder.parent_path().string() +
+                                      "\" does not exist");
+    }
+    if (ec) throw plat::IoError(name, ec.message());
+}
+
+// A name the reader would refuse at the next start is not kept.
 void EnsureFolder(const std::string& name) {
     if (name.empty()) return;
     if (!Readable(name)) throw plat::IoError(name, "A folder name with a control character is not kept");
     if (!UsableFolder(name)) throw plat::IoError(name, "Not a full folder path");
-    std::error_code ec;
-    if (fs::is_directory(name, ec)) return;
-    if (!fs::create_directory(name, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
-    if (ec) throw plat::IoError(name, ec.message());
+    MakeFolder(name);
 }
 
 // Reads at most one record; answers how many bytes the file holds (one more than a record when it is
@@ -131,6 +146,14 @@ void InitFolders(const std::string& exeFolder) {
     std::string exe = exeFolder;
     while (!exe.empty() && exe.back() == pathsep[0]) exe.pop_back();
     progdir = exe + pathsep;
+}
+
+void MakeDataFolder() {
+    if (!defaultDataFolder) return MakeFolder(datadir);
+    // A fresh account may not have the user's data folders yet.
+    std::error_code ec;
+    fs::create_directories(datadir, ec);
+    if (ec) throw plat::IoError(datadir, ec.message());
 }
 
 void LoadConfig() {

@@ -49,6 +49,10 @@ extern const std::string vercaption;        // "Corvane v2.0.3"
 // executable's folder). Creates nothing.
 void InitFolders(const std::string& exeFolder);
 
+// Makes the data folder when missing: the user's default one with its parents, one that LOCALAPPDATA
+// names only when its parent exists. Raises plat::IoError naming the folder and the cause.
+void MakeDataFolder();
+
 // Loads net.cfg into cfg (defaults when missing or unreadable), sets nodbdir, dlgresult, gmrsmode,
 // creates the folders and rewrites the file.
 void LoadConfig();

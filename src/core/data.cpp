@@ -1,7 +1,12 @@
 #include "core/data.h"
 
 #include <QScopeGuard>
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +19,7 @@
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
 #include "platform/styledbutton.h"
+#include "platform/wholefile.h"
 
 namespace fs = std::filesystem;
 using plat::FieldKind;
@@ -22,18 +28,26 @@ Tdm* dm = nullptr;
 
 namespace {
 
-// Copies a template over the target; the outcome is not checked: a missing template shows up when
-// the tables are opened.
-void copyTemplate(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+std::string ReadStart(const std::string& file, std::uintmax_t size) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
-// A database file with nothing in it: 0 bytes (a failed copy) or a database without any table.
-// A file SQLite cannot read is not empty: it may still hold the operator's data.
-bool HoldsNothing(const std::string& file) {
+// A database file with nothing in it: 0 bytes, the first part of its template only (a copy a full
+// disk cut short), or a database without any table. A file SQLite cannot read otherwise is not
+// empty: it may still hold the operator's data.
+bool HoldsNothing(const std::string& file, const std::string& templ) {
     std::error_code ec;
-    if (fs::file_size(file, ec) == 0 && !ec) return true;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return false;
+    if (size == 0) return true;
+    if (size < fs::file_size(templ, ec) && !ec) {
+        const std::string start = ReadStart(templ, size);
+        if (start.size() == size && start == ReadStart(file, size)) return true;
+    }
     try {
         plat::Connection db;
         db.database = file;
@@ -47,11 +61,41 @@ bool HoldsNothing(const std::string& file) {
     }
 }
 
-// A missing or empty database file is made from its template.
+// A missing or empty database file is made from its template, whole or not at all.
 void PutInPlace(const std::string& templ, const std::string& file) {
     std::error_code ec;
-    if (!fs::exists(file, ec) || HoldsNothing(file)) copyTemplate(templ, file);
+    if (fs::exists(file, ec) && !HoldsNothing(file, templ)) return;
+    try {
+        plat::CopyWhole(templ, file);
+    } catch (const plat::IoError& e) {
+        throw plat::Error("Cannot make \"" + file + "\" from the template \"" + templ + "\": " + e.what());
+    }
 }
+
+// A missing table is named as such, not as a failing statement on it.
+bool HasColumn(plat::Connection& db, const std::string& table, const std::string& column) {
+    plat::Query columns(db, "columns");
+    columns.sql = "SELECT count(*), count(CASE WHEN name = ? COLLATE NOCASE THEN 1 END) FROM pragma_table_info(?)";
+    columns.params = {column, table};
+    columns.open();
+    if (columns.fields()[0]->asString() == "0") throw plat::DbError("Table " + table + " not found");
+    return columns.fields()[1]->asString() != "0";
+}
+
+// The earlier release knew no service types: every member and check-in it logged was GMRS. A file
+// made from the template before versions were kept has the columns already, and keeps its values.
+void AddServiceTypes(plat::Connection& db) {
+    for (const std::string table : {"checkin", "members"})
+        if (!HasColumn(db, table, "type")) {
+            db.execute("ALTER TABLE " + table + " ADD COLUMN type varchar(6);");
+            db.execute("UPDATE " + table + " SET type = 'GMRS';");
+        }
+}
+
+// The upgrades of net.db in order. Step n brings a file of schema version n (PRAGMA user_version) to
+// version n + 1; the template is made at the last version (schema/net.sql).
+using UpgradeStep = void (*)(plat::Connection&);
+const UpgradeStep UpgradeSteps[] = {AddServiceTypes};
 
 // The rules that keep the main window's counter and buttons right run only while it shows.
 bool MainShowing() { return mainfrm && mainfrm->showing(); }
@@ -291,35 +335,35 @@ void Tdm::DataModuleCreate() { preparedb(); }
 void Tdm::preparedb() {
     ndb.disconnect();
     feds.disconnect();
-
-    std::error_code ec;
-    if (!fs::exists(datadir, ec)) {
-        fs::create_directory(datadir, ec);
-        if (ec) throw plat::IoError(datadir, ec.message());
-    }
-
+    MakeDataFolder();
     PutInPlace(progdir + "net.db1", datadir + "net.db");
-    PutInPlace(progdir + "fcc.db1", datadir + "fcc.db");
-
     opendb();
+    if (const std::string problem = ndb.writeProblem(); !problem.empty())
+        plat::ReportError("Corvane cannot store anything in the log database " + ndb.database + ": " + problem +
+                          ". The log shows, but every change to it fails until this is mended and Corvane is "
+                          "started again.");
 }
 
-void Tdm::copyfcc() { copyTemplate(progdir + "fcc.db1", datadir + "fcc.db"); }
+void Tdm::copyfcc() { plat::CopyWhole(progdir + "fcc.db1", datadir + "fcc.db"); }
 
 void Tdm::opendb() {
     ndb.database = datadir + "net.db";
     ndb.connect();
+    // A file that cannot be written is used as it is: it opens when it needs no upgrade.
+    const std::string unwritable = ndb.writeProblem();
     try {
-        for (plat::Table* t : {&sess, &checkins, &members, &nets}) t->open();
-    } catch (const plat::Error& openError) {
-        try {
+        // Upgraded and opened in one go: a file whose tables still do not open is left as it was.
+        std::optional<plat::Transaction> upgrade;
+        if (unwritable.empty()) {
+            upgrade.emplace(ndb);
             migratedb();
-            return;  // it opened everything again
-        } catch (const plat::Error& migrationError) {
-            // The migration's own failure says little on a damaged file; name the first one as well.
-            throw plat::DbError(std::string(migrationError.what()) + " (opening the log tables: " +
-                                openError.what() + ")");
         }
+        for (plat::Table* t : {&sess, &checkins, &members, &nets}) t->open();
+        if (upgrade) upgrade->commit();
+    } catch (const plat::Error& e) {
+        ndb.disconnect();  // nothing is pending: an upgrade that failed was rolled back
+        throw plat::DbError("The log database " + ndb.database + " cannot be used: " + e.what() +
+                            (unwritable.empty() ? "" : " (it cannot be upgraded either: " + unwritable + ")"));
     }
     openLicenses();
 }
@@ -330,13 +374,9 @@ void Tdm::openLicenses() {
     feds.database = datadir + "fcc.db";
     feds.setAutoCommit(true);
     licenseProblem_.clear();
-    std::error_code ec;
-    // Connecting would create the file, and a 0-byte file would then stay behind.
-    if (!fs::exists(feds.database, ec)) {
-        licenseProblem_ = "the file is missing and could not be made from " + progdir + "fcc.db1";
-        return;
-    }
     try {
+        // Connecting would create the file, and an empty one would then stay behind.
+        PutInPlace(progdir + "fcc.db1", feds.database);
         openfcc();
     } catch (const plat::Error& e) {
         closefcc();
@@ -407,14 +447,15 @@ void Tdm::AllOrNothing(const std::function<void()>& work) {
 }
 
 void Tdm::migratedb() {
-    ndb.execute("alter table checkin add column type varchar(6);");
-    ndb.execute("alter table members add column type varchar(6);");
-    closedb();
-    ndb.connect();
-    ndb.execute("UPDATE checkin SET type = 'GMRS';");
-    ndb.execute("UPDATE members SET type = 'GMRS';");
-    ndb.disconnect();
-    opendb();
+    plat::Query version(ndb, "version");
+    version.sql = "PRAGMA user_version";
+    version.open();
+    const std::size_t done = static_cast<std::size_t>(std::max(0, std::stoi(version.fields().front()->asString())));
+    version.close();
+    for (std::size_t step = done; step < std::size(UpgradeSteps); ++step) {
+        UpgradeSteps[step](ndb);
+        ndb.execute("PRAGMA user_version = " + std::to_string(step + 1));
+    }
 }
 
 OwnRows::OwnRows(plat::Table& shared, const std::string& name)

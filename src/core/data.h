@@ -32,6 +32,8 @@ public:
     void closefcc();
     // Raises a plain error naming fcc.db and why, when the license tables could not be opened.
     void RequireLicenses() const;
+    // Brings net.db to the schema of this program, one upgrade step after the other from the version
+    // the file records, noting each step's version; opendb stores them with the opened tables.
     void migratedb();
     // The license file, tables and lookup query as the license subsystem reaches them.
     LicenseStore licenseStore();

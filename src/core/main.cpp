@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -32,6 +31,7 @@
 #include "platform/dbcontrols.h"
 #include "platform/dbgrid.h"
 #include "platform/errors.h"
+#include "platform/lockfile.h"
 #include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/qtext.h"
@@ -344,19 +344,20 @@ void Tmainfrm::FormShow() {
 }
 
 void Tmainfrm::Prepare() {
-    dm->members.first();
     srcbox->clearAll();
     newbtn->setEnabled(true);
     endbtn->setEnabled(false);
     savebtn->setEnabled(false);
     sessactive = false;
-    dm->members.first();
-    dm->sess.first();
-    gmrsmode = dm->sessservtyp->asString() == "GMRS";
-    FillQuickList();
+    // A log that could not be opened was reported once already; its tables stay closed.
+    if (dm->sess.active()) {
+        dm->members.first();
+        dm->sess.first();
+        FillQuickList();
+        dm->checkins.first();
+    }
     FillPrinterBox();
     pages->setCurrentWidget(chktab);
-    dm->checkins.first();
     ShowCheckinCount();
     ReturnToQuickSearch();
 }
@@ -518,8 +519,13 @@ void Tmainfrm::LoadConfigOrKeepInMemory() {
         LoadConfig();
     } catch (const plat::IoError& e) {
         gmrsmode = cfg.defmode == 0;
-        plat::ReportError(std::string(e.what()) + "\n\nCorvane cannot store its configuration in net.cfg. It goes "
-                          "on with the configuration in memory; changes to it last until Corvane closes.");
+        // The folders are made before the file is written: a folder that fails is the cause to name.
+        const std::string cause = e.path() == datadir + "net.cfg"
+                                      ? "Corvane cannot store its configuration in net.cfg."
+                                      : "Corvane cannot make this folder of its configuration (Config > "
+                                        "Organization), so it does not store the configuration in net.cfg either.";
+        plat::ReportError(std::string(e.what()) + "\n\n" + cause +
+                          " It goes on with the configuration in memory; changes to it last until Corvane closes.");
     }
 }
 
@@ -532,11 +538,22 @@ bool Tmainfrm::ConfigGate() {
     return false;
 }
 
-std::unique_ptr<QLockFile> LockDataFolder() {
-    std::error_code ec;
-    std::filesystem::create_directory(datadir, ec);
-    auto lock = std::make_unique<QLockFile>(plat::toQ(datadir + "corvane.lock"));
-    lock->setStaleLockTime(0);  // a long run is not stale; a dead process's lock is
-    if (lock->tryLock() || lock->error() != QLockFile::LockFailedError) return lock;
-    return nullptr;
+namespace {
+std::string DataFolderLock() { return datadir + "corvane.lock"; }
+}  // namespace
+
+std::unique_ptr<plat::LockFile> LockDataFolder() {
+    try {
+        MakeDataFolder();
+    } catch (const plat::IoError&) {
+        // No lock can be made; the data module reports the folder when it cannot make it either.
+    }
+    auto lock = std::make_unique<plat::LockFile>(DataFolderLock());
+    if (lock->tryLock() == plat::LockFile::Result::HeldByOther) return nullptr;
+    return lock;
+}
+
+std::string DataFolderInUse() {
+    return "Corvane is already running with the data folder " + datadir + ": another Corvane holds its lock file " +
+           DataFolderLock() + ". Use that window, or close it before starting Corvane again.";
 }

@@ -170,8 +170,12 @@ extern const char* const HelpFile;
 // The program's command line without its name; "NEW" as the first word resets the data files.
 extern QStringList commandLine;
 
-class QLockFile;
+namespace plat {
+class LockFile;
+}
 // Claims the data folder for this run, so that a second program cannot overwrite its edits. Answers
-// null when another running program holds it; a lock left by a crashed run is taken over, and a
-// folder where no lock can be made is used unlocked.
-std::unique_ptr<QLockFile> LockDataFolder();
+// null when another running program holds it; a lock file no running program holds is taken over
+// whatever it holds, and a folder where no lock can be made is used unlocked.
+std::unique_ptr<plat::LockFile> LockDataFolder();
+// What a second program says before it ends; it names the lock file.
+std::string DataFolderInUse();

@@ -1,7 +1,12 @@
 // The connection to one SQLite database file and its transactions.
 #include "platform/dataset.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/datalayer/statement.h"
 #include "platform/errors.h"
@@ -50,6 +55,14 @@ void Connection::disconnect() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     if (!failure.empty()) throw DbError(failure + ": " + database);
+}
+
+std::string Connection::writeProblem() const {
+    if (sqlite3_db_readonly(handle(), "main") == 1) return "the file can only be read";
+    const std::string folder = std::filesystem::path(database).parent_path().string();
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+        return "its folder " + folder + " cannot be written (" + std::generic_category().message(errno) + ")";
+    return "";
 }
 
 void Connection::execute(const std::string& sql) {
@@ -116,10 +129,11 @@ bool Statement::run() {
 // ---------------------------------------------------------------------------------------------
 // Transaction
 
-Transaction::Transaction(Connection& conn, Lock lock) : conn_(conn) {
-    outer_ = lock == Lock::Immediate && sqlite3_get_autocommit(conn_.handle());
+Transaction::Transaction(Connection& conn, Lock lock)
+    : conn_(conn), outermost_(sqlite3_get_autocommit(conn.handle()) != 0) {
+    begun_ = lock == Lock::Immediate && outermost_;
     try {
-        conn_.execute(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT corvane_work");
+        conn_.execute(begun_ ? "BEGIN IMMEDIATE" : "SAVEPOINT corvane_work");
     } catch (const DbError& e) {
         throw DbError(std::string(e.what()) + ": " + conn_.database);
     }
@@ -129,16 +143,19 @@ Transaction::~Transaction() {
     if (!open_) return;
     // SQLite may have rolled the whole transaction back already (a full disk): nothing is left to undo.
     sqlite3* db = conn_.connected() ? conn_.handle() : nullptr;
-    if (!db) return;
-    if (outer_)
+    if (!db || sqlite3_get_autocommit(db)) return;
+    // An outermost one ends without writing anything; releasing it would still store the file's header.
+    if (outermost_) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    else if (sqlite3_exec(db, "ROLLBACK TO corvane_work", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    }
+    if (sqlite3_exec(db, "ROLLBACK TO corvane_work", nullptr, nullptr, nullptr) == SQLITE_OK)
         sqlite3_exec(db, "RELEASE corvane_work", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
     if (!open_) return;
-    conn_.execute(outer_ ? "COMMIT" : "RELEASE corvane_work");
+    conn_.execute(begun_ ? "COMMIT" : "RELEASE corvane_work");
     open_ = false;
 }
 

@@ -46,6 +46,9 @@ public:
     // transaction, then closes the file.
     void disconnect();
     bool connected() const { return db_ != nullptr; }
+    // Why nothing can be stored in the connected file, or empty when it can: the file can only be
+    // read, or its folder does not let SQLite make the journal it keeps beside the file.
+    std::string writeProblem() const;
 
     // Runs one or more statements; raises DbError with SQLite's message.
     void execute(const std::string& sql);
@@ -463,7 +466,8 @@ public:
 
 private:
     Connection& conn_;
-    bool outer_ = false;  // begun by BEGIN rather than as a savepoint
+    bool outermost_;      // begun outside any transaction
+    bool begun_ = false;  // begun by BEGIN IMMEDIATE rather than as a savepoint
     bool open_ = true;
 };
 

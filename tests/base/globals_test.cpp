@@ -307,7 +307,7 @@ TEST_F(Config, FolderThatCannotBeMadeLeavesTheFileAndExportFolderAlone) {
     WriteFile(tmp.path() / "plainfile", "x");
 
     const std::pair<std::string, std::string> cases[] = {
-        {tmp.str() + "/missing/db", std::generic_category().message(ENOENT)},
+        {tmp.str() + "/missing/db", "its parent \"" + tmp.str() + "/missing\" does not exist"},
         {tmp.str() + "/plainfile", std::generic_category().message(EEXIST)},
         {"relative/db", "Not a full folder path"},
         {tmp.str() + "/db\t", "A folder name with a control character is not kept"},

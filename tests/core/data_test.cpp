@@ -51,12 +51,20 @@ void AddCheckin(Tdm& d, const std::string& call) {
 
 }  // namespace
 
+// Templates installed read-only, as a package or a read-only medium installs them, still give the
+// operator files of their own: the copies have the mode any new file of the user gets.
 TEST(DataModule, FirstStartCopiesTemplatesAndOpensEverything) {
     ProgramFolders folders;
+    for (const char* t : {"net.db1", "fcc.db1"})
+        fs::permissions(folders.prog() + t, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     Tdm d;
     d.DataModuleCreate();
-    EXPECT_TRUE(fs::exists(folders.data() + "net.db"));
-    EXPECT_TRUE(fs::exists(folders.data() + "fcc.db"));
+    WriteFile(folders.data() + "new", "");
+    const fs::perms normal = fs::status(folders.data() + "new").permissions();
+    for (const char* file : {"net.db", "fcc.db"}) {
+        EXPECT_TRUE(ReadFile(folders.data() + file) == ReadFile(folders.prog() + file + "1")) << file;
+        EXPECT_EQ(fs::status(folders.data() + file).permissions(), normal) << file;
+    }
     for (plat::Dataset* t : {static_cast<plat::Dataset*>(&d.members), static_cast<plat::Dataset*>(&d.nets),
                              static_cast<plat::Dataset*>(&d.sess), static_cast<plat::Dataset*>(&d.checkins),
                              static_cast<plat::Dataset*>(&d.gen), static_cast<plat::Dataset*>(&d.hen)})
@@ -93,20 +101,24 @@ TEST(DataModule, SessionsNewestFirstAndCheckinsFollowTheShownSession) {
 
 // What a failed copy or an aborted first start leaves behind is made afresh from the template.
 TEST(DataModule, EmptyDatabaseFilesAreMadeFromTheirTemplates) {
+    enum Leftover { ZeroBytes, NoTables, CutShort };
     for (const char* file : {"net.db", "fcc.db"})
-        for (bool zeroBytes : {true, false}) {
-            SCOPED_TRACE(std::string(file) + (zeroBytes ? " of 0 bytes" : " without tables"));
+        for (Leftover left : {ZeroBytes, NoTables, CutShort}) {
+            SCOPED_TRACE(std::string(file) + (left == ZeroBytes  ? " of 0 bytes"
+                                              : left == NoTables ? " without tables"
+                                                                 : " cut short by a full disk"));
             ProgramFolders folders;
             fs::create_directory(folders.data());
-            if (zeroBytes)
-                WriteFile(folders.data() + file, "");
-            else
-                ExecSql(folders.data() + file, "PRAGMA user_version = 7;");
+            const std::string templ = ReadFile(folders.prog() + file + "1");
+            if (left == ZeroBytes) WriteFile(folders.data() + file, "");
+            if (left == NoTables) ExecSql(folders.data() + file, "PRAGMA user_version = 7;");
+            if (left == CutShort) WriteFile(folders.data() + file, templ.substr(0, 20480));
             Tdm d;
             d.DataModuleCreate();
             for (const plat::Dataset* t :
                  std::initializer_list<const plat::Dataset*>{&d.members, &d.checkins, &d.gen, &d.hen})
                 EXPECT_TRUE(t->active()) << t->name();
+            EXPECT_TRUE(ReadFile(folders.data() + file) == templ) << "not the template";
         }
 }
 
@@ -121,7 +133,7 @@ TEST(DataModule, AnUnusableLicenseFileLeavesTheLogWorkingAndTheLicenseFunctionsS
         {"random bytes", [&](const ProgramFolders& f) { WriteFile(f.data() + "fcc.db", garbage); },
          "file is not a database"},
         {"template missing", [](const ProgramFolders& f) { fs::remove(f.prog() + "fcc.db1"); },
-         "the file is missing"},
+         "fcc.db1\": No such file or directory"},
         {"no table GEN", [](const ProgramFolders& f) { ExecSql(f.data() + "fcc.db", "CREATE TABLE HEN (callsign);"); },
          "GEN"},
     };
@@ -173,6 +185,7 @@ TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {
     MakeDatabase(folders.data() + "net.db", "net-earlier.sql");
     Tdm d;
     d.DataModuleCreate();
+    EXPECT_EQ(Stored(folders.data() + "net.db", "PRAGMA user_version"), "1");
     ASSERT_TRUE(d.checkins.active());
     ASSERT_EQ(d.members.recordCount(), 2);
     for (d.members.first(); !d.members.eof(); d.members.next()) EXPECT_EQ(d.membersType->asString(), "GMRS");
@@ -180,6 +193,44 @@ TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {
     ASSERT_EQ(d.checkins.recordCount(), 1);
     EXPECT_EQ(d.checkinstype->asString(), "GMRS");
     EXPECT_EQ(d.checkinsmember->asString(), "TRUE");
+}
+
+// The file keeps its schema version; a step that is not needed changes nothing, and a missing or
+// damaged table is named for what it is, with the file left as it was.
+TEST(DataModule, LogDatabaseUpgradesStepByStep) {
+    const struct {
+        const char* what;
+        std::string sql;   // run on a copy of the template
+        const char* error;  // empty: it opens
+    } cases[] = {
+        {"current schema", "", ""},
+        {"current schema, no version kept yet", "PRAGMA user_version = 0;", ""},
+        {"no table nets", "PRAGMA user_version = 0; DROP TABLE nets;", "Table nets not found"},
+        {"no table checkin", "PRAGMA user_version = 0; DROP TABLE checkin;", "Table checkin not found"},
+        {"members without phone", "ALTER TABLE members DROP COLUMN phone;", "Table members: column phone not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolders folders;
+        const std::string file = folders.data() + "net.db";
+        fs::create_directory(folders.data());
+        fs::copy_file(folders.prog() + "net.db1", file);
+        ExecSql(file, c.sql + "INSERT INTO members (callsign, Type) VALUES ('K1HAM', 'HAM');");
+        const std::string before = ReadFile(file);
+        Tdm d;
+        try {
+            d.DataModuleCreate();
+            EXPECT_STREQ(c.error, "");
+            EXPECT_EQ(Stored(file, "PRAGMA user_version"), "1");
+            EXPECT_EQ(Stored(file, "select callsign || ' ' || Type from members"), "K1HAM HAM");
+        } catch (const plat::Error& e) {
+            const std::string message = e.what();
+            ASSERT_STRNE(c.error, "") << message;
+            EXPECT_EQ(message, "The log database " + file + " cannot be used: " + c.error);
+            EXPECT_TRUE(ReadFile(file) == before) << "changed";
+            EXPECT_FALSE(d.members.active());
+        }
+    }
 }
 
 TEST(DataModule, DamagedLogDatabaseIsReportedAndKept) {

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "app/forms.h"
@@ -34,6 +42,7 @@
 #include "fcc/fccdb.h"
 #include "fcc/fccres.h"
 #include "fcc/pickstate.h"
+#include "platform/lockfile.h"
 #include "support/folders.h"
 #include "support/modal.h"
 #include "support/program.h"
@@ -167,6 +176,61 @@ TEST_F(Startup, ResetWithNoFilesStillReports) {
     EXPECT_EQ(sink.messages, std::vector<std::string>{"All files have been reset."});
 }
 
+// Whatever stops the log or the configuration at start is said once, naming its real cause; the
+// main window still comes up.
+TEST_F(Startup, AFailedStartIsReportedOnceByItsCause) {
+    const std::string missing = folders.root.str() + "/missing";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string cause;
+    } cases[] = {
+        {"damaged net.db", [&] { WriteFile(folders.data() + "net.db", std::string(4096, 'x')); },
+         "file is not a database: " + folders.data() + "net.db"},
+        {"template net.db1 missing", [&] { fs::remove(folders.prog() + "net.db1"); },
+         "from the template \"" + folders.prog() + "net.db1\": No such file or directory"},
+        {"net.db without the table nets",
+         [&] {
+             fs::copy_file(folders.prog() + "net.db1", folders.data() + "net.db");
+             ExecSql(folders.data() + "net.db", "PRAGMA user_version = 0; DROP TABLE nets;");
+         },
+         "The log database " + folders.data() + "net.db cannot be used: Table nets not found"},
+        {"database folder with a missing parent",
+         [&] {
+             cfg.dbdir.set(missing + "/db/");
+             EnsureFoldersAndSaveConfig();
+             fs::remove_all(missing);
+         },
+         "its parent \"" + missing + "\" does not exist: \"" + missing + "/db/\"\n\nCorvane cannot make this folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(missing + "/db");
+        WriteCompleteConfig(folders);
+        c.make();
+        sink.clear();
+        Start();
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_NE(sink.errors[0].find(c.cause), std::string::npos) << sink.errors[0];
+        EXPECT_TRUE(mainfrm->showing());
+        EXPECT_FALSE(plat::ExitRequested());
+        TearDown();
+        fs::remove_all(folders.data());
+        fs::copy_file(TemplateDir() / "net.db1", folders.prog() + "net.db1", fs::copy_options::overwrite_existing);
+    }
+}
+
+TEST(DataFolderLock, ARunningProgramsLockRefusesASecondOneNamingTheLockFile) {
+    ProgramFolders folders;
+    auto first = LockDataFolder();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LockDataFolder(), nullptr);
+    EXPECT_NE(DataFolderInUse().find("holds its lock file " + folders.data() + "corvane.lock."), std::string::npos)
+        << DataFolderInUse();
+    first.reset();
+    EXPECT_NE(LockDataFolder(), nullptr);
+}
+
 namespace {
 
 // The real program as processes on a virtual X display, with its data under a temporary LOCALAPPDATA.
@@ -195,13 +259,31 @@ protected:
         xvfb.waitForFinished();
     }
 
-    QProcess& Launch(const std::string& workingFolder = "") {
+    // otherUser: see OtherUserPossible; inChild runs in the new process before the program does.
+    QProcess& Launch(const std::string& workingFolder = "", bool otherUser = false,
+                     const std::function<void()>& inChild = {}) {
         auto& program = *programs.emplace_back(std::make_unique<QProcess>());
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(QString::fromStdString(workingFolder));
-        program.start(CORVANE_BIN, {});
+        if (inChild) program.setChildProcessModifier(inChild);
+        if (otherUser && geteuid() == 0)
+            program.start("setpriv", {"--reuid=" + QString::number(OtherUid), "--regid=" + QString::number(OtherUid),
+                                      "--clear-groups", "--", CORVANE_BIN});
+        else
+            program.start(CORVANE_BIN, {});
         EXPECT_TRUE(program.waitForStarted());
         return program;
+    }
+
+    // Root meets no permission fault, so such a test runs the program as an ordinary account and
+    // hands it the test's folders; a test run by an ordinary account is one already.
+    static constexpr uid_t OtherUid = 65534;
+    static bool OtherUserPossible() { return geteuid() != 0 || !QStandardPaths::findExecutable("setpriv").isEmpty(); }
+    void HandOver() {
+        if (geteuid() != 0) return;
+        ASSERT_EQ(::chown(folders.root.path().c_str(), OtherUid, OtherUid), 0);
+        for (const auto& e : fs::recursive_directory_iterator(folders.root.path()))
+            ASSERT_EQ(::lchown(e.path().c_str(), OtherUid, OtherUid), 0) << e.path();
     }
 
     // Runs an xdotool pipeline on the display; answers whether it succeeded within 15 s.
@@ -215,6 +297,23 @@ protected:
         return QString("xdotool search --sync --onlyvisible --name \"^%1$\" | head -1").arg(title);
     }
     bool Shown(const QString& title) { return Xdo(FindWindow(title)); }
+    bool Visible(const QString& title) {
+        return Xdo(QString("xdotool search --onlyvisible --name \"^%1$\" >/dev/null").arg(title));
+    }
+
+    // Presses OK on every error report until the window with this title shows; answers how many
+    // there were, or -1 when the window did not show within a minute (a loaded machine is slow).
+    int ShownAfterErrors(const QString& title) {
+        int errors = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            if (Visible(title)) return errors;
+            if (Visible("Error") && PressOk("Error")) ++errors;
+            QThread::msleep(300);
+        }
+        return -1;
+    }
 
     // Clicks a point of the window with this exact title once it is shown.
     bool Click(const QString& title, int x, int y) {
@@ -382,4 +481,94 @@ INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servty
         EXPECT_TRUE(row.ends_with(c.questionOpen ? ",WQBB222" : ",WQBB222,WQCC333")) << row;
         EXPECT_FALSE(row.starts_with("Bob Bell Jr,,")) << "the session was not ended";
     }
+}
+
+// What a crash or a power loss leaves of the lock blocks nobody, nor does a lock left in a folder
+// that was made read-only since.
+TEST_F(StartupProcess, ALockNoRunningProgramHoldsIsTakenOverWhateverItHolds) {
+    const std::string lock = folders.data() + "corvane.lock";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"empty", [&] { WriteFile(lock, ""); }},
+        {"garbage", [&] { WriteFile(lock, "\x01\xfe no process id\n"); }},
+        {"a folder", [&] { fs::create_directory(lock); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        WriteCompleteConfig(folders);
+        make();
+        QProcess& program = Launch();
+        EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished();
+        fs::remove_all(folders.data());
+    }
+
+    if (!OtherUserPossible()) GTEST_SKIP() << "the read-only folder needs an ordinary account: setpriv is missing";
+    SCOPED_TRACE("left in a folder made read-only since");
+    WriteCompleteConfig(folders);
+    HandOver();
+    QProcess& crashed = Launch("", true);
+    ASSERT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+    crashed.kill();
+    crashed.waitForFinished();
+    ASSERT_TRUE(fs::exists(lock));
+    fs::permissions(folders.data(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    QProcess& program = Launch("", true);
+    EXPECT_GE(ShownAfterErrors("Corvane v2.0.3"), 1);  // what cannot be stored there is said
+    EXPECT_EQ(program.state(), QProcess::Running);
+    fs::permissions(folders.data(), fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A fresh account has no ~/.local/share yet.
+TEST_F(StartupProcess, TheDefaultDataFolderIsMadeWithItsParents) {
+    const fs::path home = folders.root.path() / "home";
+    fs::create_directory(home);
+    env.remove("LOCALAPPDATA");
+    env.insert("HOME", QString::fromStdString(home.string()));
+    QProcess& program = Launch();
+    ASSERT_TRUE(Shown("Organization"));
+    EXPECT_FALSE(Visible("Error"));
+    EXPECT_TRUE(Click("Organization", 560, 538));  // the Save button
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    for (const char* file : {"net.db", "fcc.db", "net.cfg"})
+        EXPECT_TRUE(fs::exists(home / ".local/share/Corvane" / file)) << file;
+}
+
+// A disk that fills while the first start copies the templates leaves no part of a database: that
+// start says why, and the next one, with room again, makes the log whole.
+TEST_F(StartupProcess, AFirstStartOnAFullDiskLeavesNoPartOfTheLog) {
+    WriteCompleteConfig(folders);
+    QProcess& full = Launch("", false, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit room{20480, 20480};  // room for net.cfg, not for a template
+        setrlimit(RLIMIT_FSIZE, &room);
+    });
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 1);
+    full.kill();
+    full.waitForFinished();
+    EXPECT_FALSE(fs::exists(folders.data() + "net.db"));
+    for (const std::string& name : Listing(folders.data())) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+
+    QProcess& next = Launch();
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+    EXPECT_EQ(next.state(), QProcess::Running);
+    EXPECT_TRUE(ReadFile(folders.data() + "net.db") == ReadFile(TemplateDir() / "net.db1"));
+}
+
+// Root can write any file, so this runs as an ordinary account.
+TEST_F(StartupProcess, ALogThatCannotBeWrittenIsSaidAtStartAndLeftAsItIs) {
+    if (!OtherUserPossible()) GTEST_SKIP() << "needs an ordinary account: setpriv is missing";
+    WriteCompleteConfig(folders);
+    const std::string log = folders.data() + "net.db";
+    fs::copy_file(TemplateDir() / "net.db1", log);
+    fs::permissions(log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    HandOver();
+    const std::string before = ReadFile(log);
+    QProcess& program = Launch("", true);
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 1);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_TRUE(ReadFile(log) == before);
 }
