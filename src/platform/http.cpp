@@ -106,13 +106,16 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
         received += chunk.size();
         if (OnDataReceived) OnDataReceived(announced().value_or(-1), received);
     });
-    if (reply->error() != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
-    if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
-    // Qt at times takes a connection closed early for the end of the body.
+    // A connection closed early is at times taken for the end of the body and at times reported
+    // without saying how much came: either way the operator learns how far it got.
     const std::optional<std::int64_t> expected = announced();
-    if (expected && *expected != received)
+    const auto error = reply->error();
+    if (status_ == 200 && expected && *expected != received &&
+        (error == QNetworkReply::NoError || error == QNetworkReply::RemoteHostClosedError))
         throw HttpError("Connection closed after " + std::to_string(received) + " of " + std::to_string(*expected) +
                         " bytes");
+    if (error != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
+    if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
     if (!file.commit()) throw IoError(localFile, fromQ(file.errorString()));
 }
 

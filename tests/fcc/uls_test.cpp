@@ -267,6 +267,8 @@ TEST_F(Uls, AWeeklyUpdateReplacesTheLicencesRowAndLookupsShowIt) {
 TEST_F(Uls, RecordFilesThatDoNotPairLineByLineChangeNothingAndSayWhere) {
     const Lines en = {En("WQAA100", "A", "TX"), En("WQBB200", "B", "TX"), En("WQCC300", "C", "TX")};
     const Lines hd = {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300")};
+    // A call sign reissued: the same call under a second system id, a new licence.
+    const auto reissued = [](std::string line) { return line.replace(line.find("|1"), 2, "|2"); };
     const std::string folder = Folder();
     const std::string apart = ": the two files do not hold the same licences";
     struct Case {
@@ -283,6 +285,10 @@ TEST_F(Uls, RecordFilesThatDoNotPairLineByLineChangeNothingAndSayWhere) {
         {"HD lines of other licences", en, {hd[0], hd[2], hd[1]},
          "Line 2 of " + folder + "EN.dat (system id 1WQBB200) and line 2 of " + folder +
              "HD.dat (system id 1WQCC300) are not the same licence"},
+        {"a reissued call sign's two licences in another order", {en[0], en[1], reissued(en[1])},
+         {hd[0], reissued(hd[1]), hd[1]},
+         "Line 2 of " + folder + "EN.dat (system id 1WQBB200) and line 2 of " + folder +
+             "HD.dat (system id 2WQBB200) are not the same licence"},
     };
     fccfrm->Show();
     for (const Case& c : cases)
@@ -436,7 +442,7 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
         {"Tuesday answered 404", true, 0,
          {"The download failed:\n" + server.url(daily + "tue.zip") + ": ", "Not Found"}},
         {"the transfer dropped", false, 0,
-         {"The download failed:\n" + server.url(full + "l_gmrs.zip") + ": Connection closed",
+         {"The download failed:\n" + server.url(full + "l_gmrs.zip") + ": Connection closed after 100 of 20000 bytes",
           "\nNothing was imported; the license table is unchanged."}},
         {"a damaged complete archive", false, 1, {"l_amat.zip"}},
     };

@@ -103,7 +103,7 @@ TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
     } cases[] = {
         {"not found", Response().Status(404).Body("missing"), 404, "Not Found"},
         {"server error", Response().Status(500).Body("oops"), 500, "Internal Server Error"},
-        {"dropped", Response().Body(body).Drop(1000), 200, "Connection closed"},
+        {"dropped", Response().Body(body).Drop(1000), 200, "Connection closed after 1000 of 204800 bytes"},
         {"no answer", Response().Silent(), 0, "Timed out waiting for data from 127.0.0.1"},
         {"stalls in the body", Response().Body(body).Stall(1000), 200, "Timed out waiting"},
     };
