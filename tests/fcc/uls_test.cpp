@@ -373,15 +373,18 @@ TEST_F(Uls, AnImportThatFailsMidwayKeepsTheOldRows) {
 // ---------------------------------------------------------------------------------------------
 // Download and update
 
+// Some days' files end without a line break: each day's last licence still arrives whole.
 TEST_F(Uls, AWeeklyDownloadFetchesSixDaysInOrderAndImportsThemJoined) {
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
-    Lines expectedRequests, calls = {"OLD1"};
+    Lines expectedRequests, calls = {"OLD1"}, rows;
     for (const char* day : days) {
         const std::string call = "WQ" + std::string(day), url = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
-        server.file(url, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}, {"counts", day}}));
+        const std::string end = day[0] == 't' ? "" : "\r\n";
+        server.file(url, Zip({{"EN.dat", En(call, day, "TX") + end}, {"HD.dat", Hd(call) + end}, {"counts", day}}));
         expectedRequests.push_back("HEAD " + url);
         expectedRequests.push_back("GET " + url);
         calls.push_back(call);
+        rows.push_back(call + ":0009:01/02/2030");
     }
     // A day file of an earlier run is not imported again.
     WriteFile(Folder() + "mon_en.dat", En("WQSTALE", "Stale", "TX") + "\r\n");
@@ -394,6 +397,7 @@ TEST_F(Uls, AWeeklyDownloadFetchesSixDaysInOrderAndImportsThemJoined) {
     EXPECT_EQ(server.requests, expectedRequests);
     EXPECT_TRUE(weekly);
     EXPECT_EQ(Calls("GEN"), calls);
+    EXPECT_EQ(Select("select callsign, frn, expires from GEN where sysid is not null order by rowid"), rows);
     ASSERT_EQ(sink.messages.size(), 1u);
     ExpectProcessed(sink.messages[0], 6, 6);
     EXPECT_TRUE(sink.errors.empty());
