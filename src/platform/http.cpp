@@ -8,12 +8,26 @@
 #include <QTimer>
 #include <QUrl>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "platform/qtext.h"
 
 namespace plat {
+
+namespace {
+
+// A body announced larger than the room left would only fill the disk before it failed.
+void RequireRoom(const std::string& localFile, std::int64_t length) {
+    std::error_code ec;
+    const std::filesystem::space_info room =
+        std::filesystem::space(std::filesystem::absolute(localFile).parent_path(), ec);
+    if (!ec && length > 0 && static_cast<std::uintmax_t>(length) > room.available)
+        throw IoError(localFile, "Not enough disk space for the " + std::to_string(length) + " bytes announced");
+}
+
+}  // namespace
 
 HttpClient::HttpClient() : manager_(new QNetworkAccessManager) {}
 
@@ -87,8 +101,14 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
     // The body goes to a temporary file beside the target and replaces it only once whole.
     QSaveFile file(toQ(localFile));
     if (!file.open(QIODevice::WriteOnly)) throw IoError(localFile, fromQ(file.errorString()));
+    // A short write at the limit of the disk can come without a reason of its own.
+    const auto cannotWrite = [&] {
+        return IoError(localFile, "Cannot write the download (" + fromQ(file.errorString()) + ")");
+    };
 
     std::unique_ptr<QNetworkReply> reply(manager_->get(request(url)));
+    // The connection waits while this much is unread, whatever the link's speed.
+    reply->setReadBufferSize(ReadAhead);
     std::int64_t received = 0;
     // The length announced with the body. After a redirect Qt can keep the redirect's own header and
     // join the final answer's to it ("0, 7"): the last value is the body's.
@@ -102,7 +122,8 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
         const QByteArray chunk = reply->readAll();
         // The body of an error page or a redirect is not the file.
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
-        if (file.write(chunk) != chunk.size()) throw IoError(localFile, fromQ(file.errorString()));
+        if (received == 0) RequireRoom(localFile, announced().value_or(0));
+        if (file.write(chunk) != chunk.size()) throw cannotWrite();
         received += chunk.size();
         if (OnDataReceived) OnDataReceived(announced().value_or(-1), received);
     });
@@ -116,7 +137,7 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
                         " bytes");
     if (error != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
     if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
-    if (!file.commit()) throw IoError(localFile, fromQ(file.errorString()));
+    if (!file.commit()) throw cannotWrite();
 }
 
 }  // namespace plat

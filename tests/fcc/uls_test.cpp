@@ -437,18 +437,26 @@ TEST_F(Uls, AFullDownloadForChosenStatesKeepsItsFilesWhenAsked) {
 // and why; an archive that arrived damaged ends it before the import.
 TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed) {
     const std::string daily = "/download/pub/uls/daily/l_gm_", full = "/download/pub/uls/complete/";
+    const auto dropped = HttpServer::Response().Body(std::string(20000, 'z')).Drop(100);
+    const auto tooBig =
+        HttpServer::Response().Body(std::string(20000, 'z')).Header("Content-Length", "1152921504606846976");
     struct Case {
         const char* what;
         bool weeklyDownload;
         int service;
+        HttpServer::Response gmrsArchive;
         std::vector<std::string> errorParts;
     } cases[] = {
-        {"Tuesday answered 404", true, 0,
+        {"Tuesday answered 404", true, 0, dropped,
          {"The download failed:\n" + server.url(daily + "tue.zip") + ": ", "Not Found"}},
-        {"the transfer dropped", false, 0,
+        {"the transfer dropped", false, 0, dropped,
          {"The download failed:\n" + server.url(full + "l_gmrs.zip") + ": Connection closed after 100 of 20000 bytes",
           "\nNothing was imported; the license table is unchanged."}},
-        {"a damaged complete archive", false, 1, {"l_amat.zip"}},
+        {"an archive larger than the disk", false, 0, tooBig,
+         {"The download failed:\n" + server.url(full + "l_gmrs.zip") +
+              ": Not enough disk space for the 1152921504606846976 bytes announced: \"" + Folder() + "l_gmrs.zip\"",
+          "\nNothing was imported; the license table is unchanged."}},
+        {"a damaged complete archive", false, 1, dropped, {"l_amat.zip"}},
     };
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
     for (const char* day : days) {
@@ -459,7 +467,6 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
         else
             server.file(route, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
     }
-    server.on(full + "l_gmrs.zip", HttpServer::Response().Body(std::string(20000, 'z')).Drop(100));
     server.file(full + "l_amat.zip", ReadFile(Fixture("damaged.zip")));
     fccfrm->areagrp->setItemIndex(0);
     for (const Case& c : cases) {
@@ -467,6 +474,7 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
         sink.clear();
         // Last week's archive must not be unpacked in place of the one that failed.
         WriteFile(Folder() + "tue_fcc.zip", Zip({{"EN.dat", En("WQSTALE", "S", "TX")}, {"HD.dat", Hd("WQSTALE")}}));
+        server.on(full + "l_gmrs.zip", c.gmrsArchive);
         fccfrm->servbox->setItemIndex(c.service);
         fccfrm->dlbox->setItemIndex(c.weeklyDownload ? 0 : 1);
         ConfirmFolder();

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
@@ -56,6 +60,27 @@ TEST_F(Http, GetWritesTheBodyIntoTheFileAndReportsProgress) {
     EXPECT_EQ(progress.back(), std::make_pair(std::int64_t(body.size()), std::int64_t(body.size())));
     EXPECT_EQ(server.requests, std::vector<std::string>{"GET /big.zip"});
     EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
+}
+
+// A server faster than the disk and the window: the client reads no further ahead of the file than
+// its bound, so memory stays flat whatever the link's speed.
+TEST_F(Http, WhatIsReadAheadOfTheFileStaysBounded) {
+    const std::string body = Body(std::size_t(32) << 20);
+    server.file("/big.zip", body);
+    std::int64_t pos = 0, largestStep = 0;
+    client.OnDataReceived = [&](std::int64_t, std::int64_t now) {
+        largestStep = std::max(largestStep, now - pos);
+        pos = now;
+        // The window repaints meanwhile, and the server sends on.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+
+    client.Get(server.url("/big.zip"), target.string());
+
+    EXPECT_EQ(pos, std::int64_t(body.size()));
+    EXPECT_TRUE(ReadFile(target) == body);
+    // Qt may hold one more buffer of that size on its side of the connection.
+    EXPECT_LE(largestStep, 2 * plat::HttpClient::ReadAhead);
 }
 
 TEST_F(Http, HeadGivesStatusAndHeadersOfEveryAnswer) {
@@ -126,6 +151,54 @@ TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
     }
 }
 
+// Writes to files beyond `bytes` fail while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit limit{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit old_{};
+    void (*signal_)(int);
+};
+
+// A download that does not fit stops with the file's name, and the earlier file stays.
+TEST_F(Http, ADownloadThatDoesNotFitOnTheDiskStopsNamingTheFile) {
+    const std::string body = Body(2 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        Response response;
+        rlim_t room;
+        const char* reason;
+    } cases[] = {
+        {"announced larger than the disk", Response().Body(body).Header("Content-Length", "1152921504606846976"),
+         RLIM_INFINITY, "Not enough disk space for the 1152921504606846976 bytes announced"},
+        {"the disk fills up on the way", Response().Body(body), 256 * 1024, "Cannot write the download"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(target, "earlier");
+        server.on("/f", c.response);
+        try {
+            const FileSizeLimit limit(c.room);
+            client.Get(server.url("/f"), target.string());
+            ADD_FAILURE() << "no error";
+        } catch (const plat::IoError& e) {
+            EXPECT_EQ(e.path(), target.string());
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ReadFile(target), "earlier");
+        EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
+    }
+}
+
 TEST_F(Http, AnUnreachableServerFailsWithoutStatus) {
     const std::string url = "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/x";
     for (bool head : {true, false}) {
@@ -179,3 +252,4 @@ TEST(HttpTls, TheTlsBackendIsAvailable) {
 }
 
 }  // namespace
+
