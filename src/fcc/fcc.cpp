@@ -35,9 +35,11 @@ bool LooksGmrs(const std::string& call) {
 }
 
 // Both sides upper-cased: the match ignores the case of A to Z. The operator's * and ? stay wildcards
-// in the bound text.
+// in the bound text. No index serves the pattern: the table is read in row-id order, and so are the
+// hits listed. An "order by" would keep the count from reading the names alone.
 std::string NameSearchSql() {
-    return "select * from " + LicenseTable().tableName() + " where upper(name) glob '*' || ? || '*'";
+    return std::string("select rowid as ") + NameHitId + ", * from " + LicenseTable().tableName() +
+           " where upper(name) glob '*' || ? || '*'";
 }
 
 }  // namespace
@@ -133,16 +135,20 @@ bool Tmyhttp::SearchByName() {
     choosefrm->ShowModal();
     const int hits = OpenNameSearch(UpperNonEmpty(fromQ(calltxt->text())));
     if (hits == 0) return false;
-    int hit = 1;
+    // The only hit, or the last one when the list closes without a click.
+    std::string hitId = lastHitId_;
     if (hits > 1) {
         resfrm->ShowModal();
-        hit = resfrm->chosenHit();
+        if (const auto clicked = resfrm->clickedHitId()) hitId = *clicked;
     }
-    // Read by its number: walking the query there would step over every hit before it. The labels
-    // show that hit itself: a call sign may belong to several rows, and a re-find by it lands on
-    // another licensee.
-    plat::Query& q = *licstore.lookup;
-    const auto value = [&q, hit](const char* column) { return q.textAt(hit - 1, q.fieldByName(column)); };
+    // Read by its row id: counting along the hits to it would step over every hit before it. The
+    // labels show that licensee itself: a call sign may belong to several rows, and a re-find by it
+    // lands on another licensee.
+    plat::Query hit(*licstore.connection, "namehit");
+    hit.sql = "select * from " + LicenseTable().tableName() + " where rowid = ?";
+    hit.params = {TextToInt64(hitId)};
+    hit.open();
+    const auto value = [&hit](const char* column) { return hit.fieldByName(column).asString(); };
     LicenseTable().locate({"callsign"}, {value("callsign")}, {.caseInsensitive = true});
     ShowLicensee(value);
     return true;
@@ -166,6 +172,8 @@ int Tmyhttp::OpenNameSearch(const std::string& name) {
     q.sql = NameSearchSql();
     q.params = {name};
     q.open();
+    // Counting passes every hit anyway: it keeps the last one's id on the way.
+    lastHitId_ = q.countWithMax(NameHitId).value_or("");
     return q.recordCount();
 }
 

@@ -56,9 +56,15 @@ private:
     void ShowLicensee(const std::function<std::string(const char*)>& value);
     // Empties calltxt and the value labels.
     void ClearDetails();
+
+    std::string lastHitId_;  // of the open name search: the hit id of its last hit
 };
 
 extern Tmyhttp* myhttp;
+
+// The column of a name search's hits that holds the row id of each hit's licensee, in whose order
+// the hits are listed.
+inline constexpr const char* NameHitId = "hitid";
 
 // The license table of the current service: gen (GEN) for GMRS, hen (HEN) for amateur.
 plat::Table& LicenseTable();

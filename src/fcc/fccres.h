@@ -1,6 +1,8 @@
 #pragma once
 // The "Multi Result" window: the hits of a name search, one line each, to pick one from.
 #include <QObject>
+#include <optional>
+#include <string>
 
 #include "platform/form.h"
 #include "platform/styledbutton.h"
@@ -30,8 +32,8 @@ public:
     void rgridClick(const QModelIndex& cell);
     void closebtnClick();
 
-    // The hit chosen in the last showing: the one clicked last, else the last one. The first hit is 1.
-    int chosenHit() const { return clicked_ > 0 ? clicked_ : rescount; }
+    // The hit id (NameHitId) of the row clicked last in the last showing; empty without a click.
+    std::optional<std::string> clickedHitId() const;
 
 private:
     HitList* hits_;
