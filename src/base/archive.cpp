@@ -10,6 +10,7 @@
 #include "base/globals.h"
 #include "base/utils.h"
 #include "platform/errors.h"
+#include "platform/messages.h"
 #include "platform/zip.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,7 @@ void AppendPart(std::FILE* dest, const std::string& Dest, const std::string& par
         if (std::fwrite(buf.data(), 1, n, dest) != n) throw plat::IoError(Dest, errno);
         last = buf[n - 1];
         left -= static_cast<off_t>(n);
+        plat::KeepPainted();
     }
 }
 

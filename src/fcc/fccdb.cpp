@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "base/busy.h"
@@ -191,6 +193,7 @@ UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFil
     EnsureSysidKey(conn, table);
     RowStatement row(conn, table);
     while (files.next()) {
+        plat::KeepPainted();
         ++count.total;
         if (!wanted.empty() && !Kept(files.en(18), wanted)) continue;
         ++count.processed;
@@ -331,6 +334,7 @@ void Tfccfrm::DownloadWeekly(const std::string& F) {
     for (const UlsDay& day : Days)
         Queue(std::string("/download/pub/uls/daily/") + (gmrsChosen() ? day.gmrs : day.ham), F + day.archive);
     Fetch();
+    const plat::CommandHold hold = HoldCommands();
     for (const UlsDay& day : Days) {
         // A day file of an earlier run must not stand in for a day whose archive lacks one.
         RemoveQuietly(F + day.en);
@@ -352,6 +356,7 @@ void Tfccfrm::DownloadFull(const std::string& F) {
     const std::string archive = gmrsChosen() ? "l_gmrs.zip" : "l_amat.zip";
     Queue("/download/pub/uls/complete/" + archive, F + archive);
     Fetch();
+    const plat::CommandHold hold = HoldCommands();
     Unpack(F, archive);
 }
 
@@ -377,31 +382,43 @@ void Tfccfrm::Unpack(const std::string& F, const std::string& archive) {
     UnzipAll(F, archive, del->isChecked());
 }
 
-void Tfccfrm::ImportUls() {
-    const bool gmrs = gmrsChosen();
-    const std::string F = ServiceFolder();
-    busyfrm->Show();
-    plat::ProcessMessages();
-    std::unique_ptr<UlsFiles> files;
-    try {
-        files = std::make_unique<UlsFiles>(F);
-    } catch (const plat::IoError&) {
-        busyfrm->Close();
-        plat::ShowMessage("No import files found. Make sure the Skip Download option is NOT checked.");
-        return;
-    }
+plat::CommandHold Tfccfrm::HoldCommands() const { return plat::CommandHold({busyfrm}); }
 
-    UlsCount count;
+void Tfccfrm::ImportUls() {
+    const std::string F = ServiceFolder();
+    std::optional<UlsCount> count;
     std::chrono::steady_clock::duration elapsed{};
+    {
+        const plat::CommandHold hold = HoldCommands();
+        busyfrm->Show();
+        plat::ProcessMessages();
+        const auto closeBusy = qScopeGuard([] { busyfrm->Close(); });
+        count = ImportFolder(F, elapsed);
+    }
+    if (!count) return plat::ShowMessage("No import files found. Make sure the Skip Download option is NOT checked.");
+    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count->processed)) + " records, out of " +
+                      IntToText(std::int32_t(count->total)) + " total, in about " + SecondsText(elapsed) +
+                      " seconds.");
+    if (del->isChecked()) DeleteDatFiles(F);
+    Close();
+}
+
+std::optional<UlsCount> Tfccfrm::ImportFolder(const std::string& F, std::chrono::steady_clock::duration& elapsed) {
+    std::optional<UlsFiles> files;
+    try {
+        files.emplace(F);
+    } catch (const plat::IoError&) {
+        return std::nullopt;
+    }
+    UlsCount count;
     try {
         licstore.close();
         licstore.connection->connect();
         plat::ProcessMessages();
         const auto start = std::chrono::steady_clock::now();
-        count = ImportUlsFiles(*licstore.connection, gmrs ? "gen" : "hen", *files, !weekly, statelist);
+        count = ImportUlsFiles(*licstore.connection, gmrsChosen() ? "gen" : "hen", *files, !weekly, statelist);
         elapsed = std::chrono::steady_clock::now() - start;
     } catch (...) {
-        busyfrm->Close();
         // The tables come back whatever happened; the import's own error is the one to report.
         try {
             licstore.open();
@@ -409,14 +426,9 @@ void Tfccfrm::ImportUls() {
         }
         throw;
     }
-    busyfrm->Close();
     files.reset();
     licstore.open();
-
-    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " +
-                      IntToText(std::int32_t(count.total)) + " total, in about " + SecondsText(elapsed) + " seconds.");
-    if (del->isChecked()) DeleteDatFiles(F);
-    Close();
+    return count;
 }
 
 void Tfccfrm::DeleteDatFiles(const std::string& Folder) {

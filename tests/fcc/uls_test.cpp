@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include <sqlite3.h>
 
@@ -19,6 +21,7 @@
 #include "fcc/fccdb.h"
 #include "fcc/licensestore.h"
 #include "fcc/pickstate.h"
+#include "platform/messages.h"
 #include "platform/qtext.h"
 #include "platform/zip.h"
 #include "support/folders.h"
@@ -665,17 +668,19 @@ TEST_F(Uls, TheStateDialogKeepsTwoLetterCodesInUpperCase) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The download address
+// The program as started, downloading from the address the environment gives
 
-class UlsAddress : public RunningProgram {
+class UlsProgram : public RunningProgram {
 protected:
     void TearDown() override {
         qunsetenv("CORVANE_ULS_URL");
+        plat::RepaintEveryMs = savedRepaint;
         RunningProgram::TearDown();
     }
+    const int savedRepaint = plat::RepaintEveryMs;
 };
 
-TEST_F(UlsAddress, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
+TEST_F(UlsProgram, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
     const std::pair<const char*, std::string> cases[] = {
         {nullptr, "https://data.fcc.gov"},
         {"", "https://data.fcc.gov"},
@@ -692,7 +697,7 @@ TEST_F(UlsAddress, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
 
 // The program as started, its import window opened from the menu, downloads from the address the
 // environment gives.
-TEST_F(UlsAddress, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
+TEST_F(UlsProgram, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
     HttpServer server;
     TempDir staging;
     const std::string en = staging.str() + "/EN.dat", hd = staging.str() + "/HD.dat", zip = staging.str() + "/a.zip";
@@ -722,4 +727,62 @@ TEST_F(UlsAddress, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.fields().front()->asString(), "WQMI001:Mirror, Ann");
+}
+
+// The windows are painted all through the unpacking, the joining and the rows going in, and a click
+// meanwhile starts nothing: the import window stays open until its work is done.
+TEST_F(UlsProgram, TheWindowsRepaintWhileTheUpdateWorksAndNoCommandStarts) {
+    HttpServer server;
+    TempDir staging;
+    const std::string en = staging.str() + "/EN.dat", hd = staging.str() + "/HD.dat", zip = staging.str() + "/a.zip";
+    for (const char* day : {"mon", "tue", "wed", "thu", "fri", "sat"}) {
+        const std::string call = "WQ" + std::string(day);
+        WriteFile(en, Join({En(call, day, "TX")}));
+        WriteFile(hd, Join({Hd(call)}));
+        plat::WriteZip(zip, {{en, "EN.dat"}, {hd, "HD.dat"}});
+        server.file("/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip", ReadFile(zip));
+    }
+    qputenv("CORVANE_ULS_URL", plat::toQ(server.url("/")).toUtf8());
+    plat::RepaintEveryMs = 0;
+    Start();
+    mainfrm->MenuItem8->trigger();
+    fccfrm->servbox->setItemIndex(0);
+    fccfrm->dlbox->setItemIndex(0);
+    fccfrm->areagrp->setItemIndex(0);
+    const std::string F = folders.data() + "download/gmrs/";
+
+    // What the operator's hand finds each time the windows get to repaint after the downloads.
+    std::set<std::string> seen;
+    bool closedMidway = false;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (!fccfrm->showing() || dlfrm->isVisible() || pathfrm->isVisible()) return;
+        const Lines files = Listing(F);
+        const auto imported = Select("select count(*) from GEN where callsign like 'WQ%'");
+        const char* phase = nullptr;
+        if (std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".tmp"); }))
+            phase = "unpacking";
+        else if (busyfrm->isVisible() && imported != Lines{"0"} && imported != Lines{"6"})
+            phase = "importing";
+        else if (!busyfrm->isVisible() && fs::exists(F + "sat_hd.dat"))
+            phase = "joining";
+        if (!phase) return;
+        seen.insert(phase);
+        QTest::mouseClick(fccfrm->closebtn, Qt::LeftButton);
+        closedMidway = closedMidway || !fccfrm->showing();
+    });
+    WhenModal([](QWidget*) { pathfrm->okbtn->click(); });
+    hand.start(0);
+    QTest::mouseClick(fccfrm->dlbtn, Qt::LeftButton);
+    hand.stop();
+
+    EXPECT_TRUE(ModalActionsDone());
+    EXPECT_EQ(seen, (std::set<std::string>{"unpacking", "joining", "importing"}));
+    EXPECT_FALSE(closedMidway);
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_TRUE(sink.messages[0].starts_with("Processed  6 records, out of 6 total")) << sink.messages[0];
+    EXPECT_EQ(Select("select count(*) from GEN where callsign like 'WQ%'"), Lines{"6"});
+    // Afterwards every window takes commands again.
+    EXPECT_TRUE(mainfrm->isEnabled() && fccfrm->isEnabled());
 }
