@@ -159,6 +159,40 @@ bool Kept(std::string_view state, const std::vector<std::string>& states) {
     return std::find(states.begin(), states.end(), code) != states.end();
 }
 
+// Into an emptied table the lookup indexes are built once from all the rows after they are in: far
+// quicker than row by row, in less memory. The unique key stays, so that a row still replaces its
+// licence's earlier one. Answers the statements that make them again.
+std::vector<std::string> SetLookupIndexesAside(plat::Connection& conn, const std::string& table) {
+    plat::Query lookups(conn, "lookupindexes");
+    lookups.sql = "select m.name, m.sql from pragma_index_list(?) l join sqlite_master m on m.name = l.name "
+                  "where l.\"unique\" = 0 and l.origin = 'c' and m.sql is not null";
+    lookups.params = {table};
+    std::vector<std::string> names, remake;
+    for (lookups.open(); !lookups.eof(); lookups.next()) {
+        names.push_back(lookups.fieldByName("name").asString());
+        remake.push_back(lookups.fieldByName("sql").asString());
+    }
+    lookups.close();
+    for (const std::string& name : names) {
+        std::string quoted = "\"";
+        for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        conn.execute("drop index " + quoted + "\";");
+    }
+    return remake;
+}
+
+// Lets the windows repaint through the import's long statements (the emptying, building indexes).
+class RepaintWhileRunning {
+public:
+    explicit RepaintWhileRunning(plat::Connection& conn) : conn_(conn) { conn_.setRepaintWhileRunning(true); }
+    ~RepaintWhileRunning() {
+        if (conn_.connected()) conn_.setRepaintWhileRunning(false);
+    }
+
+private:
+    plat::Connection& conn_;
+};
+
 // A license database made before the system id became the key gets it here, in the import's own
 // transaction, rather than at start-up: of several rows of one licence the newest (last written)
 // stays.
@@ -180,16 +214,25 @@ void EnsureSysidKey(plat::Connection& conn, const std::string& table) {
 
 UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFiles& files, bool replaceAll,
                         const std::vector<std::string>& states) {
-    // Fast bulk settings; the rollback journal stays, so a failed import keeps the old rows.
-    for (const char* pragma : {"PRAGMA synchronous = 0;", "PRAGMA cache_size = -100000;",
-                               "PRAGMA locking_mode = EXCLUSIVE;", "PRAGMA temp_store = MEMORY;"})
+    // Fast bulk settings; the rollback journal stays, so a failed import keeps the old rows. The
+    // cache holds the key index as it grows; the sorting that builds the lookup indexes spills to a
+    // temporary file beyond the cache's size rather than taking memory.
+    for (const char* pragma : {"PRAGMA synchronous = 0;", "PRAGMA cache_size = -32000;",
+                               "PRAGMA locking_mode = EXCLUSIVE;"})
         conn.execute(pragma);
     std::vector<std::string> wanted;
     for (const std::string& s : states) wanted.push_back(UpperNonEmpty(s));
 
     UlsCount count;
+    const RepaintWhileRunning repaint(conn);
     plat::Transaction work(conn);  // the emptying and the new rows stand or fall together
-    if (replaceAll) conn.execute("delete from " + table + ";");
+    std::vector<std::string> lookupIndexes;
+    if (replaceAll) {
+        lookupIndexes = SetLookupIndexesAside(conn, table);
+        // Emptying a national table is one long step: the windows get to repaint right before it.
+        plat::KeepPainted(true);
+        conn.execute("delete from " + table + ";");
+    }
     EnsureSysidKey(conn, table);
     RowStatement row(conn, table);
     while (files.next()) {
@@ -199,6 +242,9 @@ UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFil
         ++count.processed;
         row.insert(files);
     }
+    // A small cache sorts the index keys in short runs, each a step the windows wait for.
+    conn.execute("PRAGMA cache_size = -8000;");
+    for (const std::string& sql : lookupIndexes) conn.execute(sql);
     work.commit();
     return count;
 }

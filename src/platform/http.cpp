@@ -65,14 +65,20 @@ void HttpClient::await(QNetworkReply* reply, const std::function<void()>& onData
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &loop, connecting);
     QObject::connect(reply, &QNetworkReply::requestSent, &loop, waiting);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, waiting);
+    // onData lets window events run, and more data may come meanwhile: it is read once onData is
+    // back, not by a nested call, which would hold every chunk read on the way.
+    bool reading = false;
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         waiting();
+        if (reading) return;
+        reading = true;
         try {
-            onData();
+            while (!failure && reply->bytesAvailable() > 0) onData();
         } catch (...) {
             failure = std::current_exception();
             reply->abort();
         }
+        reading = false;
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
@@ -93,7 +99,7 @@ void HttpClient::keepResponse(QNetworkReply* reply) {
 
 void HttpClient::Head(const std::string& url) {
     std::unique_ptr<QNetworkReply> reply(manager_->head(request(url)));
-    await(reply.get(), [] {});
+    await(reply.get(), [&] { reply->readAll(); });
     if (reply->error() != QNetworkReply::NoError && status_ == 0) throw HttpError(fromQ(reply->errorString()));
 }
 

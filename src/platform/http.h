@@ -54,9 +54,9 @@ public:
 
 private:
     QNetworkRequest request(const std::string& url) const;
-    // Runs the reply to its end in a local event loop, feeding arriving data to onData and keeping
-    // the response; raises HttpError on a time-out and passes on what onData raises. Any other
-    // failure stays in the reply for the caller to judge.
+    // Runs the reply to its end in a local event loop, feeding arriving data to onData, which reads
+    // it, and keeping the response; raises HttpError on a time-out and passes on what onData raises.
+    // Any other failure stays in the reply for the caller to judge.
     void await(QNetworkReply* reply, const std::function<void()>& onData);
     void keepResponse(QNetworkReply* reply);
 

@@ -53,8 +53,8 @@ CommandHold::~CommandHold() {
         if (w) w->setEnabled(true);
 }
 
-void KeepPainted() {
-    if (holds == 0 || sinceEvents.elapsed() < RepaintEveryMs) return;
+void KeepPainted(bool now) {
+    if (holds == 0 || (!now && sinceEvents.elapsed() < RepaintEveryMs)) return;
     ProcessMessages();
     sinceEvents.start();
 }

@@ -32,9 +32,10 @@ private:
     std::vector<QPointer<QWidget>> held_;
 };
 
-// While a CommandHold stands, lets pending window events run when they last ran RepaintEveryMs ago;
-// cheap enough to call for every row of a long loop. Without a hold it does nothing.
-void KeepPainted();
+// While a CommandHold stands, lets pending window events run when they last ran RepaintEveryMs ago,
+// or at once before a step known to be long; cheap enough to call for every row of a long loop.
+// Without a hold it does nothing.
+void KeepPainted(bool now = false);
 extern int RepaintEveryMs;  // tests set 0: every call lets events run
 
 // The default error report: a modal error box with the message; the program goes on afterwards.

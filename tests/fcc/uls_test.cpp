@@ -70,6 +70,8 @@ Lines Select(const std::string& sql) {
 
 Lines Calls(const std::string& table) { return Select("select callsign from " + table + " order by rowid"); }
 
+const std::string GenIndexes = "select name from sqlite_master where type = 'index' and tbl_name = 'GEN' order by name";
+
 // The program's own windows on a data module with a download folder, the server standing in for
 // the FCC's host.
 class Uls : public ::testing::Test {
@@ -205,6 +207,7 @@ TEST_F(Uls, AFullImportReplacesTheTableWithTheRecordsAsTheyStand) {
     // The license tables are back in normal service: open, found by call sign, and compactable.
     EXPECT_TRUE(d.gen.active() && d.hen.active());
     EXPECT_TRUE(d.gen.locate({"callsign"}, {"wqbb200"}, {.caseInsensitive = true}));
+    EXPECT_EQ(Select(GenIndexes), (Lines{"gen_callsign", "gen_sysid"}));
     EXPECT_NE(sqlite3_get_autocommit(d.feds.handle()), 0);
     EXPECT_NO_THROW(d.compress.execute());
 }
@@ -258,8 +261,7 @@ TEST_F(Uls, AWeeklyUpdateReplacesTheLicencesRowAndLookupsShowIt) {
         EXPECT_EQ(Select("select sysid, callsign, name, status from GEN order by sysid"),
                   (Lines{"<null>:OLD1:Kept, Old:<null>", "1WQBA001:WQBA001:Renewed, New:A", "1WQCC300:WQCC300:C:A",
                          "1WQZZ900:WQZZ900:Other, Kept:A"}));
-        EXPECT_EQ(Select("select name from sqlite_master where type = 'index' and tbl_name = 'GEN' order by name"),
-                  (Lines{"gen_callsign", "gen_sysid"}));
+        EXPECT_EQ(Select(GenIndexes), (Lines{"gen_callsign", "gen_sysid"}));
         ASSERT_TRUE(FindCall("wqba001"));
         EXPECT_EQ(d.gen.fieldByName("name").asString(), "Renewed, New");
         EXPECT_EQ(d.gen.fieldByName("status").asString(), "A");
@@ -367,6 +369,7 @@ TEST_F(Uls, AnImportThatFailsMidwayKeepsTheOldRows) {
     EXPECT_EQ(sink.errors[0], "License import failed: disk trouble");
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+    EXPECT_EQ(Select(GenIndexes), (Lines{"gen_callsign", "gen_sysid"}));
     EXPECT_TRUE(d.gen.active() && d.hen.active());
     EXPECT_TRUE(fs::exists(Folder() + "EN.dat")) << "kept for another try";
     EXPECT_TRUE(fccfrm->showing());

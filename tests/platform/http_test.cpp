@@ -68,11 +68,14 @@ TEST_F(Http, WhatIsReadAheadOfTheFileStaysBounded) {
     const std::string body = Body(std::size_t(32) << 20);
     server.file("/big.zip", body);
     std::int64_t pos = 0, largestStep = 0;
+    int depth = 0, deepest = 0;
     client.OnDataReceived = [&](std::int64_t, std::int64_t now) {
         largestStep = std::max(largestStep, now - pos);
         pos = now;
+        deepest = std::max(deepest, ++depth);
         // The window repaints meanwhile, and the server sends on.
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        --depth;
     };
 
     client.Get(server.url("/big.zip"), target.string());
@@ -81,6 +84,9 @@ TEST_F(Http, WhatIsReadAheadOfTheFileStaysBounded) {
     EXPECT_TRUE(ReadFile(target) == body);
     // Qt may hold one more buffer of that size on its side of the connection.
     EXPECT_LE(largestStep, 2 * plat::HttpClient::ReadAhead);
+    // Nothing more is read while the window's events run inside a read: each such read would hold
+    // its own chunk.
+    EXPECT_EQ(deepest, 1);
 }
 
 TEST_F(Http, HeadGivesStatusAndHeadersOfEveryAnswer) {
