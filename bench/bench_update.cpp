@@ -150,9 +150,9 @@ void RunUpdate(const std::string& report) {
         // From the end of the downloads on: the unpacking and the import. (The downloader itself
         // waits half a second between a file's size and its body.)
         const qint64 gap = sinceEvents.restart();
-        if (downloaded) longestGap = std::max(longestGap, gap);
         downloading = downloading || dlfrm->isVisible();
         downloaded = downloading && !dlfrm->isVisible();
+        if (downloaded) longestGap = std::max(longestGap, gap);
         if (QApplication::activeModalWidget() == pathfrm) pathfrm->okbtn->click();
     });
     clock.start();
@@ -160,6 +160,7 @@ void RunUpdate(const std::string& report) {
     hand.start(10);
     fccfrm->dlbtn->click();
     hand.stop();
+    longestGap = std::max(longestGap, sinceEvents.elapsed());
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const int rows = dm->hen.recordCount();
     DestroyForms();
