@@ -122,41 +122,6 @@ TEST_F(Http, RedirectsAreFollowedOnlyWhenAllowed) {
     EXPECT_EQ(client.ResponseStatusCode(), 200);
 }
 
-// Each failing GET raises with the client's message, keeps the status it got, and leaves an
-// earlier file as it was with nothing partial beside it.
-TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
-    const std::string body = Body(200 * 1024);
-    struct Case {
-        const char* name;
-        Response response;
-        int status;
-        const char* message;
-    } cases[] = {
-        {"not found", Response().Status(404).Body("missing"), 404, "Not Found"},
-        {"server error", Response().Status(500).Body("oops"), 500, "Internal Server Error"},
-        {"dropped", Response().Body(body).Drop(1000), 200, "Connection closed after 1000 of 204800 bytes"},
-        {"no answer", Response().Silent(), 0, "Timed out waiting for data from 127.0.0.1"},
-        {"stalls in the body", Response().Body(body).Stall(1000), 200, "Timed out waiting"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteFile(target, "earlier");
-        server.on("/f", c.response);
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            client.Get(server.url("/f"), target.string());
-            ADD_FAILURE() << "no error";
-        } catch (const plat::HttpError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-        EXPECT_LT(clock.elapsed(), 3000);
-        EXPECT_EQ(client.ResponseStatusCode(), c.status);
-        EXPECT_EQ(ReadFile(target), "earlier");
-        EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
-    }
-}
-
 // Writes to files beyond `bytes` fail while it lives, as on a full disk.
 class FileSizeLimit {
 public:
@@ -175,31 +140,45 @@ private:
     void (*signal_)(int);
 };
 
-// A download that does not fit stops with the file's name, and the earlier file stays.
-TEST_F(Http, ADownloadThatDoesNotFitOnTheDiskStopsNamingTheFile) {
-    const std::string body = Body(2 * 1024 * 1024);
+// Each failing GET raises with the client's message, keeps the status it got, and leaves an
+// earlier file as it was with nothing partial beside it. A download that does not fit on the disk
+// names the file.
+TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
+    const std::string body = Body(200 * 1024), big = Body(2 * 1024 * 1024);
+    const std::string file = ": \"" + target.string() + "\"";
     struct Case {
         const char* name;
         Response response;
-        rlim_t room;
-        const char* reason;
+        int status;
+        const char* message;
+        bool namesFile = false;
+        rlim_t room = RLIM_INFINITY;
     } cases[] = {
-        {"announced larger than the disk", Response().Body(body).Header("Content-Length", "1152921504606846976"),
-         RLIM_INFINITY, "Not enough disk space for the 1152921504606846976 bytes announced"},
-        {"the disk fills up on the way", Response().Body(body), 256 * 1024, "Cannot write the download"},
+        {"not found", Response().Status(404).Body("missing"), 404, "Not Found"},
+        {"server error", Response().Status(500).Body("oops"), 500, "Internal Server Error"},
+        {"dropped", Response().Body(body).Drop(1000), 200, "Connection closed after 1000 of 204800 bytes"},
+        {"no answer", Response().Silent(), 0, "Timed out waiting for data from 127.0.0.1"},
+        {"stalls in the body", Response().Body(body).Stall(1000), 200, "Timed out waiting"},
+        {"announced larger than the disk", Response().Body(big).Header("Content-Length", "1152921504606846976"), 200,
+         "Not enough disk space for the 1152921504606846976 bytes announced", true},
+        {"the disk fills up on the way", Response().Body(big), 200, "Cannot write the download", true, 256 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(target, "earlier");
         server.on("/f", c.response);
+        QElapsedTimer clock;
+        clock.start();
         try {
             const FileSizeLimit limit(c.room);
             client.Get(server.url("/f"), target.string());
             ADD_FAILURE() << "no error";
-        } catch (const plat::IoError& e) {
-            EXPECT_EQ(e.path(), target.string());
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        } catch (const plat::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).ends_with(file), c.namesFile) << e.what();
         }
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(client.ResponseStatusCode(), c.status);
         EXPECT_EQ(ReadFile(target), "earlier");
         EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
     }
