@@ -761,11 +761,13 @@ TEST_F(UlsProgram, TheWindowsRepaintWhileTheUpdateWorksAndNoCommandStarts) {
     QObject::connect(&hand, &QTimer::timeout, [&] {
         if (!fccfrm->showing() || dlfrm->isVisible() || pathfrm->isVisible()) return;
         const Lines files = Listing(F);
-        const auto imported = Select("select count(*) from GEN where callsign like 'WQ%'");
+        // The rows the import's connection has written so far, read without a statement: the
+        // import's own may be running.
+        const int written = sqlite3_total_changes(dm->feds.handle());
         const char* phase = nullptr;
         if (std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".tmp"); }))
             phase = "unpacking";
-        else if (busyfrm->isVisible() && imported != Lines{"0"} && imported != Lines{"6"})
+        else if (busyfrm->isVisible() && written > 0 && written < 6)
             phase = "importing";
         else if (!busyfrm->isVisible() && fs::exists(F + "sat_hd.dat"))
             phase = "joining";
