@@ -2,13 +2,12 @@
 // archive downloaded from a local server, unpacked, and its 1.6 million licensees imported over a
 // table that holds as many. It runs in a process of its own, so that peak_rss_MB is the whole
 // program's peak for this work and nothing else's; longest_unpainted_ms is the longest the windows
-// waited for their events meanwhile.
+// waited for their events from the end of the download on.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -116,6 +115,15 @@ public:
     std::string said;
 };
 
+// This process's peak resident memory. (What the parent learns of a child it started counts the
+// parent's own peak as well.)
+long PeakKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return 0;
+}
+
 // The program's side, in the process of its own: the windows made as at start, the fcc.db of a
 // national table, the download folder set, then "Download and update" for a Full HAM update.
 void RunUpdate(const std::string& report) {
@@ -165,7 +173,7 @@ void RunUpdate(const std::string& report) {
     const int rows = dm->hen.recordCount();
     DestroyForms();
     plat::SetMessageSink(nullptr);
-    std::ofstream(report) << seconds << ' ' << longestGap << ' ' << rows << '\n' << sink.said;
+    std::ofstream(report) << seconds << ' ' << longestGap << ' ' << rows << ' ' << PeakKiB() << '\n' << sink.said;
 }
 
 void BM_NationalFullUpdate(benchmark::State& state) {
@@ -195,16 +203,16 @@ void BM_NationalFullUpdate(benchmark::State& state) {
             return state.SkipWithError("cannot start the measured process");
         posix_spawn_file_actions_destroy(&quiet);
         int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
+        waitpid(child, &status, 0);
         double seconds = 0;
         qint64 gap = 0;
         int rows = 0;
+        long peak = 0;
         std::ifstream in(report);
-        in >> seconds >> gap >> rows;
+        in >> seconds >> gap >> rows >> peak;
         const std::string said((std::istreambuf_iterator<char>(in >> std::ws)), {});
         state.SetIterationTime(seconds);
-        state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+        state.counters["peak_rss_MB"] = double(peak) / 1024.0;
         state.counters["longest_unpainted_ms"] = double(gap);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the measured process failed");
         else if (rows != int(bench::NationalRows) || said.find("Processed  1600000 records") != 0)
