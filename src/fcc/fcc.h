@@ -56,8 +56,6 @@ private:
     void ShowLicensee(const std::function<std::string(const char*)>& value);
     // Empties calltxt and the value labels.
     void ClearDetails();
-
-    std::string lastHitId_;  // of the open name search: the hit id of its last hit
 };
 
 extern Tmyhttp* myhttp;

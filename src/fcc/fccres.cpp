@@ -161,9 +161,11 @@ void Tresfrm::rgridClick(const QModelIndex& cell) {
     if (cell.isValid()) clicked_ = cell.row() + 1;
 }
 
-std::optional<std::string> Tresfrm::clickedHitId() const {
-    if (clicked_ == 0) return std::nullopt;
-    return hits_->hitId(clicked_ - 1);
+int Tresfrm::hitsRead() const { return hits_->rowCount(); }
+
+std::optional<std::string> Tresfrm::hitId(int hit) const {
+    if (hit < 1 || hit > hitsRead()) return std::nullopt;
+    return hits_->hitId(hit - 1);
 }
 
 void Tresfrm::closebtnClick() { Close(); }

@@ -32,8 +32,12 @@ public:
     void rgridClick(const QModelIndex& cell);
     void closebtnClick();
 
-    // The hit id (NameHitId) of the row clicked last in the last showing; empty without a click.
-    std::optional<std::string> clickedHitId() const;
+    // The hit chosen in the last showing: the one clicked last, else the last one. The first hit is 1.
+    int chosenHit() const { return clicked_ > 0 ? clicked_ : rescount; }
+    // How many hits, from the first, the list has read so far.
+    int hitsRead() const;
+    // The hit id (NameHitId) of a hit the list has read; empty for one it has not come to.
+    std::optional<std::string> hitId(int hit) const;
 
 private:
     HitList* hits_;

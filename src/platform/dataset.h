@@ -383,9 +383,6 @@ public:
     std::string sql;
     DbParams params;  // bound to sql's parameters in order, when it opens or runs
     void execSQL();   // runs sql as a statement that returns no rows
-    // Of the open result, in the one pass that counts its rows (kept for recordCount), the largest
-    // value of `column`; empty when there are no rows.
-    std::optional<std::string> countWithMax(const std::string& column);
 
 protected:
     void doOpen() override;

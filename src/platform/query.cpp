@@ -157,16 +157,6 @@ int Query::doRecordCount() {
     return *d_->count;
 }
 
-std::optional<std::string> Query::countWithMax(const std::string& column) {
-    checkActive();
-    Stmt s(conn_.handle(),
-           {"SELECT count(*), max(" + quoteId(column) + ") FROM (" + withoutTrailingSemicolons(sql) + ")", params},
-           "Query " + name_);
-    s.step();
-    d_->count = int(sqlite3_column_int64(s.get(), 0));
-    return columnValue(s.get(), 1);
-}
-
 int Query::doRecNo() { return d_->pos; }
 
 // Searches from the first row: as costly as reading the result up to the row found.
