@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -15,18 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t NationalRows = 1600000;
-
-// The record files, written once per process.
-const std::string& UlsFolder() {
-    static const std::string folder = [] {
-        const fs::path dir = fs::temp_directory_path() / "corvane-bench-uls-wide";
-        fs::create_directories(dir);
-        bench::WriteUlsFiles(dir.string(), NationalRows);
-        return dir.string() + "/";
-    }();
-    return folder;
-}
+using bench::NationalRows;
 
 // A fresh license database: the template, or a copy of one already holding the national table.
 std::string FreshDatabase(bool full) {
@@ -45,7 +35,7 @@ void ReportPeakMemory(benchmark::State& state) {
 
 // The program's import path: both files streamed in step, one statement, one transaction.
 void Import(benchmark::State& state, bool replacing) {
-    const std::string& folder = UlsFolder();
+    const std::string folder = bench::NationalUlsFolder();
     std::int64_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -67,8 +57,8 @@ void BM_ImportUlsReplacingNationalTable(benchmark::State& state) { Import(state,
 
 // SQLite inserting the same number of rows row by row, as the import does: with the import's
 // settings, through one prepared statement in one transaction, their values ready in memory (only
-// the system id and the call sign differ). Not SQLite's fastest bulk path: an INSERT ... SELECT from
-// a staging table is about 1.45 times faster still.
+// the system id and the call sign differ). Not SQLite's fastest bulk path: see the INSERT ... SELECT
+// above.
 void BM_SqliteRowByRowInsertBaseline(benchmark::State& state) {
     // One licensee's 27 values as the generator writes them.
     const std::vector<std::string> values = {"EN", "123456", "000123456", "", "", "L", "L123456",
@@ -106,7 +96,51 @@ void BM_SqliteRowByRowInsertBaseline(benchmark::State& state) {
     ReportPeakMemory(state);
 }
 
+// The program's import of the national files into an empty table against SQLite's own bulk path in
+// the same run: INSERT ... SELECT of the very rows the import wrote, from a staging table in the same
+// database, in one transaction, with the settings the import used before (a 100 MB cache, temporary
+// storage in memory), under which SQLite's own path is fastest. Each is measured twice, taking the
+// quicker: other work on the machine slows either at random.
+void BM_ImportAgainstInsertSelect(benchmark::State& state) {
+    const std::string folder = bench::NationalUlsFolder();
+    const fs::path staged = fs::temp_directory_path() / "corvane-bench-staged.db";
+    double imported = 1e9, baseline = 1e9;
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        const std::string file = FreshDatabase(false);
+        plat::Connection conn;
+        conn.database = file;
+        conn.connect();
+        auto start = std::chrono::steady_clock::now();
+        UlsFiles files(folder);
+        rows = ImportUlsFiles(conn, "hen", files, true, {}).processed;
+        imported = std::min(imported, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        conn.disconnect();
+
+        fs::copy_file(fs::path(CORVANE_TEMPLATE_DIR) / "fcc.db1", staged, fs::copy_options::overwrite_existing);
+        plat::Connection bare;
+        bare.database = staged.string();
+        bare.connect();
+        bare.execute("ATTACH '" + file + "' AS imported;");
+        bare.execute("CREATE TABLE stage AS SELECT * FROM imported.hen;");
+        bare.execute("DETACH imported;");
+        start = std::chrono::steady_clock::now();
+        for (const char* sql : {"PRAGMA synchronous = 0;", "PRAGMA cache_size = -100000;",
+                                "PRAGMA locking_mode = EXCLUSIVE;", "PRAGMA temp_store = MEMORY;", "BEGIN;",
+                                "INSERT INTO hen SELECT * FROM stage;", "COMMIT;"})
+            bare.execute(sql);
+        baseline = std::min(baseline, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        bare.disconnect();
+        state.SetIterationTime(imported);
+    }
+    if (rows != NationalRows) state.SkipWithError("rows went missing");
+    state.counters["import (s)"] = imported;
+    state.counters["INSERT ... SELECT (s)"] = baseline;
+    state.counters["times INSERT ... SELECT"] = imported / baseline;
+}
+
 BENCHMARK(BM_ImportUls)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ImportAgainstInsertSelect)->Iterations(2)->Unit(benchmark::kSecond)->UseManualTime();
 BENCHMARK(BM_ImportUlsReplacingNationalTable)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SqliteRowByRowInsertBaseline)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

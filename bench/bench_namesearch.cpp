@@ -24,8 +24,9 @@ namespace {
 constexpr std::uint32_t Rows = 1600000;
 
 // Synthetic names are "LAST<n>, FIRST<n mod 997>": every licensee, about one in nine, about one in
-// a thousand.
-const char* const Names[] = {"LAST", "FIRST1", "FIRST996"};
+// a thousand; the empty search, which lists every licensee; and the thousand licensees LAST1000 to
+// LAST1999 at the table's start, whose last hit lies farthest from its end.
+const char* const Names[] = {"LAST", "FIRST1", "FIRST996", "", "LAST1???,"};
 
 // The data module on national-size data and the windows of the name search.
 struct Lookup {
@@ -92,6 +93,6 @@ void BM_NameSearch(benchmark::State& state) {
     state.counters["hits"] = hits;
     state.counters["rows read"] = read;
 }
-BENCHMARK(BM_NameSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_NameSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

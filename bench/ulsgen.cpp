@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/zip.h"
+
 namespace bench {
 
 void StartQt() {
@@ -82,6 +84,20 @@ std::string DataFolderWith(std::uint32_t rows) {
         fs::copy_file(fs::path(CORVANE_TEMPLATE_DIR) / "fcc.db1", dir / "fcc.db");
         fs::copy_file(fs::path(CORVANE_TEMPLATE_DIR) / "net.db1", dir / "net.db");
         FillLicenseTable((dir / "fcc.db").string(), "HEN", rows);
+        std::ofstream(dir / "ready").put('1');
+    }
+    return dir.string() + "/";
+}
+
+std::string NationalUlsFolder() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "corvane-bench-uls-national";
+    if (!fs::exists(dir / "ready")) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        WriteUlsFiles(dir.string(), NationalRows);
+        plat::WriteZip((dir / "l_amat.zip").string(),
+                       {{(dir / "EN.dat").string(), "EN.dat"}, {(dir / "HD.dat").string(), "HD.dat"}});
         std::ofstream(dir / "ready").put('1');
     }
     return dir.string() + "/";

@@ -23,4 +23,11 @@ std::string DataFolderWith(std::uint32_t rows);
 // belongs to the same licensee), each record as wide as the real files' (30 and 59 fields).
 void WriteUlsFiles(const std::string& folder, std::uint32_t rows);
 
+// The licensees of a national amateur archive.
+constexpr std::uint32_t NationalRows = 1600000;
+
+// A folder (ending with "/") holding EN.dat and HD.dat of the national licensees, and beside them
+// l_amat.zip, the complete archive that packs both; made once and kept in the temporary folder.
+std::string NationalUlsFolder();
+
 }  // namespace bench

@@ -10,6 +10,7 @@
 #include "base/globals.h"
 #include "base/utils.h"
 #include "platform/errors.h"
+#include "platform/messages.h"
 #include "platform/zip.h"
 
 namespace fs = std::filesystem;
@@ -18,8 +19,8 @@ namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// Appends at most the part's size at opening.
-void AppendPart(std::FILE* dest, const std::string& Dest, const std::string& part) {
+// Appends at most the part's size at opening; `last` becomes the last byte appended, if any.
+void AppendPart(std::FILE* dest, const std::string& Dest, const std::string& part, char& last) {
     File in(std::fopen(part.c_str(), "rb"), &std::fclose);
     if (!in) throw plat::IoError(part, errno);
     struct stat st;
@@ -32,7 +33,9 @@ void AppendPart(std::FILE* dest, const std::string& Dest, const std::string& par
         // A part that fails to read part-way is skipped; what came of it stays.
         if (n == 0) return;
         if (std::fwrite(buf.data(), 1, n, dest) != n) throw plat::IoError(Dest, errno);
+        last = buf[n - 1];
         left -= static_cast<off_t>(n);
+        plat::KeepPainted();
     }
 }
 
@@ -66,7 +69,15 @@ void UnzipAll(const std::string& Dir, const std::string& ZipName, bool DeleteZip
 void JoinFiles(const std::vector<std::string>& Parts, const std::string& Dest) {
     File dest(std::fopen(Dest.c_str(), "wb"), &std::fclose);
     if (!dest) throw plat::IoError(Dest, errno);
-    for (const std::string& part : Parts)
-        if (!part.empty()) AppendPart(dest.get(), Dest, part);
+    char last = '\n';
+    for (const std::string& part : Parts) {
+        if (part.empty()) continue;
+        AppendPart(dest.get(), Dest, part, last);
+        // A last line without its break would be glued to the next part's first line.
+        if (last != '\n' && last != '\r') {
+            if (std::fputc('\n', dest.get()) == EOF) throw plat::IoError(Dest, errno);
+            last = '\n';
+        }
+    }
     if (std::fclose(dest.release()) != 0) throw plat::IoError(Dest, errno);
 }

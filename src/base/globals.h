@@ -69,5 +69,6 @@ void ZipFile(const std::string& FileName, bool DeleteSource);
 // Extracts every member of ZipName (a bare name means the archive inside Dir) into the folder Dir,
 // then deletes the archive when DeleteZip is true. A missing Dir raises plat::IoError.
 void UnzipAll(const std::string& Dir, const std::string& ZipName, bool DeleteZip);
-// Makes Dest the concatenation of the non-empty entries of Parts, in order.
+// Makes Dest the concatenation of the non-empty entries of Parts, in order, each ending with a line
+// break: one is added after a part whose last line has none.
 void JoinFiles(const std::vector<std::string>& Parts, const std::string& Dest);

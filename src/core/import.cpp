@@ -1,7 +1,5 @@
 #include "core/import.h"
 
-#include <QApplication>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QStyle>
 #include <cerrno>
@@ -254,21 +252,16 @@ std::string Timpdb::storeMerge(const std::string& failure) {
 // inside the import. Every other window and this one's buttons wait, the grids are let go (they would
 // follow every stored row), and the stored rows are not re-read one by one.
 std::shared_ptr<void> Timpdb::holdOtherWork() {
-    std::vector<QPointer<QWidget>> held;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && w->isEnabled()) held.emplace_back(w);
-    held.emplace_back(Panel1);
-    held.emplace_back(srchbtn);
-    for (QWidget* w : held) w->setEnabled(false);
+    auto hold = std::make_shared<plat::CommandHold>(std::vector<QWidget*>{this},
+                                                    std::vector<QWidget*>{Panel1, srchbtn});
     dm->memsrc.setDataSet(nullptr);
     dm->chksrc.setDataSet(nullptr);
     dm->beginBatch();
-    return std::shared_ptr<void>(nullptr, [held](void*) {
+    // The commands come back last, once the log is whole again.
+    return std::shared_ptr<void>(nullptr, [hold](void*) {
         dm->memsrc.setDataSet(&dm->members);
         dm->chksrc.setDataSet(&dm->checkins);
         plat::Guard([] { dm->endBatch(); });
-        for (QWidget* w : held)
-            if (w) w->setEnabled(true);
     });
 }
 

@@ -36,9 +36,41 @@ bool LooksGmrs(const std::string& call) {
 }
 
 // Both sides upper-cased: the match ignores the case of A to Z. The operator's * and ? stay wildcards
-// in the bound text.
-std::string NameSearchSql() {
-    return "select * from " + LicenseTable().tableName() + " where upper(name) glob '*' || ? || '*'";
+// in the bound text. No index serves the pattern: the table is read in row-id order, and so are the
+// hits listed. An "order by" would keep the count from reading the names alone.
+std::string NameSearchSql(const std::string& columns) {
+    return "select " + columns + " from " + LicenseTable().tableName() +
+           " where upper(name) glob '*' || ? || '*'";
+}
+
+// The row id of the name search's last hit, which the list has not come to. The table is read until
+// the hit is met, from its end back, or on from the last hit read when the hits read so far, spread as
+// they are, have the rest end nearer there: either way no more than the rows between.
+std::string LastHitId(const std::string& name, int hits) {
+    plat::Query last(*licstore.connection, "lasthit");
+    last.sql = "select max(rowid) from " + LicenseTable().tableName();
+    last.open();
+    const std::int64_t end = TextToInt64(last.fields().front()->asString());
+    last.close();
+    const int read = resfrm->hitsRead();
+    std::int64_t lastRead = 0;
+    bool onward = false;
+    if (read > 0) {
+        const std::int64_t first = TextToInt64(*resfrm->hitId(1));
+        lastRead = TextToInt64(*resfrm->hitId(read));
+        // Where the last hit would lie if the rest spread as the hits read do.
+        const double expected = double(lastRead) + double(lastRead - first + 1) / read * (hits - read);
+        onward = expected - double(lastRead) < double(end) - expected;
+    }
+    if (onward) {
+        last.sql = NameSearchSql("rowid") + " and rowid > ? order by rowid limit 1 offset ?";
+        last.params = {name, lastRead, std::int64_t(hits - read - 1)};
+    } else {
+        last.sql = NameSearchSql("rowid") + " order by rowid desc limit 1";
+        last.params = {name};
+    }
+    last.open();
+    return last.fields().front()->asString();
 }
 
 }  // namespace
@@ -133,18 +165,24 @@ void Tmyhttp::SearchLicense() {
 
 bool Tmyhttp::SearchByName() {
     choosefrm->ShowModal();
-    const int hits = OpenNameSearch(UpperNonEmpty(fromQ(calltxt->text())));
+    const std::string name = UpperNonEmpty(fromQ(calltxt->text()));
+    const int hits = OpenNameSearch(name);
     if (hits == 0) return false;
-    int hit = 1;
+    std::string hitId = licstore.lookup->fieldByName(NameHitId).asString();  // the first hit
     if (hits > 1) {
         resfrm->ShowModal();
-        hit = resfrm->chosenHit();
+        // A clicked hit has been read by the list; the last one, unless the list came to it, not.
+        const auto listed = resfrm->hitId(resfrm->chosenHit());
+        hitId = listed ? *listed : LastHitId(name, hits);
     }
-    // Read by its number: walking the query there would step over every hit before it. The labels
-    // show that hit itself: a call sign may belong to several rows, and a re-find by it lands on
-    // another licensee.
-    plat::Query& q = *licstore.lookup;
-    const auto value = [&q, hit](const char* column) { return q.textAt(hit - 1, q.fieldByName(column)); };
+    // Read by its row id: counting along the hits to it would step over every hit before it. The
+    // labels show that licensee itself: a call sign may belong to several rows, and a re-find by it
+    // lands on another licensee.
+    plat::Query hit(*licstore.connection, "namehit");
+    hit.sql = "select * from " + LicenseTable().tableName() + " where rowid = ?";
+    hit.params = {TextToInt64(hitId)};
+    hit.open();
+    const auto value = [&hit](const char* column) { return hit.fieldByName(column).asString(); };
     LicenseTable().locate({"callsign"}, {value("callsign")}, {.caseInsensitive = true});
     ShowLicensee(value);
     return true;
@@ -165,7 +203,7 @@ void Tmyhttp::SearchByCallSign() {
 int Tmyhttp::OpenNameSearch(const std::string& name) {
     plat::Query& q = *licstore.lookup;
     q.close();
-    q.sql = NameSearchSql();
+    q.sql = NameSearchSql(std::string("rowid as ") + NameHitId + ", *");
     q.params = {name};
     q.open();
     return q.recordCount();

@@ -60,6 +60,10 @@ private:
 
 extern Tmyhttp* myhttp;
 
+// The column of a name search's hits that holds the row id of each hit's licensee, in whose order
+// the hits are listed.
+inline constexpr const char* NameHitId = "hitid";
+
 // The license table of the current service: gen (GEN) for GMRS, hen (HEN) for amateur.
 plat::Table& LicenseTable();
 // The current service's word: "GMRS" or "HAM".

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "base/busy.h"
@@ -157,6 +159,40 @@ bool Kept(std::string_view state, const std::vector<std::string>& states) {
     return std::find(states.begin(), states.end(), code) != states.end();
 }
 
+// Into an emptied table the lookup indexes are built once from all the rows after they are in: far
+// quicker than row by row, in less memory. The unique key stays, so that a row still replaces its
+// licence's earlier one. Answers the statements that make them again.
+std::vector<std::string> SetLookupIndexesAside(plat::Connection& conn, const std::string& table) {
+    plat::Query lookups(conn, "lookupindexes");
+    lookups.sql = "select m.name, m.sql from pragma_index_list(?) l join sqlite_master m on m.name = l.name "
+                  "where l.\"unique\" = 0 and l.origin = 'c' and m.sql is not null";
+    lookups.params = {table};
+    std::vector<std::string> names, remake;
+    for (lookups.open(); !lookups.eof(); lookups.next()) {
+        names.push_back(lookups.fieldByName("name").asString());
+        remake.push_back(lookups.fieldByName("sql").asString());
+    }
+    lookups.close();
+    for (const std::string& name : names) {
+        std::string quoted = "\"";
+        for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        conn.execute("drop index " + quoted + "\";");
+    }
+    return remake;
+}
+
+// Lets the windows repaint through the import's long statements (the emptying, building indexes).
+class RepaintWhileRunning {
+public:
+    explicit RepaintWhileRunning(plat::Connection& conn) : conn_(conn) { conn_.setRepaintWhileRunning(true); }
+    ~RepaintWhileRunning() {
+        if (conn_.connected()) conn_.setRepaintWhileRunning(false);
+    }
+
+private:
+    plat::Connection& conn_;
+};
+
 // A license database made before the system id became the key gets it here, in the import's own
 // transaction, rather than at start-up: of several rows of one licence the newest (last written)
 // stays.
@@ -178,24 +214,37 @@ void EnsureSysidKey(plat::Connection& conn, const std::string& table) {
 
 UlsCount ImportUlsFiles(plat::Connection& conn, const std::string& table, UlsFiles& files, bool replaceAll,
                         const std::vector<std::string>& states) {
-    // Fast bulk settings; the rollback journal stays, so a failed import keeps the old rows.
-    for (const char* pragma : {"PRAGMA synchronous = 0;", "PRAGMA cache_size = -100000;",
-                               "PRAGMA locking_mode = EXCLUSIVE;", "PRAGMA temp_store = MEMORY;"})
+    // Fast bulk settings; the rollback journal stays, so a failed import keeps the old rows. The
+    // cache holds the key index as it grows; the sorting that builds the lookup indexes spills to a
+    // temporary file beyond the cache's size rather than taking memory.
+    for (const char* pragma : {"PRAGMA synchronous = 0;", "PRAGMA cache_size = -32000;",
+                               "PRAGMA locking_mode = EXCLUSIVE;"})
         conn.execute(pragma);
     std::vector<std::string> wanted;
     for (const std::string& s : states) wanted.push_back(UpperNonEmpty(s));
 
     UlsCount count;
+    const RepaintWhileRunning repaint(conn);
     plat::Transaction work(conn);  // the emptying and the new rows stand or fall together
-    if (replaceAll) conn.execute("delete from " + table + ";");
+    std::vector<std::string> lookupIndexes;
+    if (replaceAll) {
+        lookupIndexes = SetLookupIndexesAside(conn, table);
+        // Emptying a national table is one long step: the windows get to repaint right before it.
+        plat::KeepPainted(true);
+        conn.execute("delete from " + table + ";");
+    }
     EnsureSysidKey(conn, table);
     RowStatement row(conn, table);
     while (files.next()) {
+        plat::KeepPainted();
         ++count.total;
         if (!wanted.empty() && !Kept(files.en(18), wanted)) continue;
         ++count.processed;
         row.insert(files);
     }
+    // A small cache sorts the index keys in short runs, each a step the windows wait for.
+    conn.execute("PRAGMA cache_size = -8000;");
+    for (const std::string& sql : lookupIndexes) conn.execute(sql);
     work.commit();
     return count;
 }
@@ -331,6 +380,7 @@ void Tfccfrm::DownloadWeekly(const std::string& F) {
     for (const UlsDay& day : Days)
         Queue(std::string("/download/pub/uls/daily/") + (gmrsChosen() ? day.gmrs : day.ham), F + day.archive);
     Fetch();
+    const plat::CommandHold hold = HoldCommands();
     for (const UlsDay& day : Days) {
         // A day file of an earlier run must not stand in for a day whose archive lacks one.
         RemoveQuietly(F + day.en);
@@ -352,6 +402,7 @@ void Tfccfrm::DownloadFull(const std::string& F) {
     const std::string archive = gmrsChosen() ? "l_gmrs.zip" : "l_amat.zip";
     Queue("/download/pub/uls/complete/" + archive, F + archive);
     Fetch();
+    const plat::CommandHold hold = HoldCommands();
     Unpack(F, archive);
 }
 
@@ -377,31 +428,43 @@ void Tfccfrm::Unpack(const std::string& F, const std::string& archive) {
     UnzipAll(F, archive, del->isChecked());
 }
 
-void Tfccfrm::ImportUls() {
-    const bool gmrs = gmrsChosen();
-    const std::string F = ServiceFolder();
-    busyfrm->Show();
-    plat::ProcessMessages();
-    std::unique_ptr<UlsFiles> files;
-    try {
-        files = std::make_unique<UlsFiles>(F);
-    } catch (const plat::IoError&) {
-        busyfrm->Close();
-        plat::ShowMessage("No import files found. Make sure the Skip Download option is NOT checked.");
-        return;
-    }
+plat::CommandHold Tfccfrm::HoldCommands() const { return plat::CommandHold({busyfrm}); }
 
-    UlsCount count;
+void Tfccfrm::ImportUls() {
+    const std::string F = ServiceFolder();
+    std::optional<UlsCount> count;
     std::chrono::steady_clock::duration elapsed{};
+    {
+        const plat::CommandHold hold = HoldCommands();
+        busyfrm->Show();
+        plat::ProcessMessages();
+        const auto closeBusy = qScopeGuard([] { busyfrm->Close(); });
+        count = ImportFolder(F, elapsed);
+    }
+    if (!count) return plat::ShowMessage("No import files found. Make sure the Skip Download option is NOT checked.");
+    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count->processed)) + " records, out of " +
+                      IntToText(std::int32_t(count->total)) + " total, in about " + SecondsText(elapsed) +
+                      " seconds.");
+    if (del->isChecked()) DeleteDatFiles(F);
+    Close();
+}
+
+std::optional<UlsCount> Tfccfrm::ImportFolder(const std::string& F, std::chrono::steady_clock::duration& elapsed) {
+    std::optional<UlsFiles> files;
+    try {
+        files.emplace(F);
+    } catch (const plat::IoError&) {
+        return std::nullopt;
+    }
+    UlsCount count;
     try {
         licstore.close();
         licstore.connection->connect();
         plat::ProcessMessages();
         const auto start = std::chrono::steady_clock::now();
-        count = ImportUlsFiles(*licstore.connection, gmrs ? "gen" : "hen", *files, !weekly, statelist);
+        count = ImportUlsFiles(*licstore.connection, gmrsChosen() ? "gen" : "hen", *files, !weekly, statelist);
         elapsed = std::chrono::steady_clock::now() - start;
     } catch (...) {
-        busyfrm->Close();
         // The tables come back whatever happened; the import's own error is the one to report.
         try {
             licstore.open();
@@ -409,14 +472,9 @@ void Tfccfrm::ImportUls() {
         }
         throw;
     }
-    busyfrm->Close();
     files.reset();
     licstore.open();
-
-    plat::ShowMessage("Processed  " + IntToText(std::int32_t(count.processed)) + " records, out of " +
-                      IntToText(std::int32_t(count.total)) + " total, in about " + SecondsText(elapsed) + " seconds.");
-    if (del->isChecked()) DeleteDatFiles(F);
-    Close();
+    return count;
 }
 
 void Tfccfrm::DeleteDatFiles(const std::string& Folder) {

@@ -3,15 +3,18 @@
 // record files EN.dat and HD.dat into the license table GEN or HEN.
 #include <QCheckBox>
 #include <QLabel>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dataset.h"
 #include "platform/form.h"
+#include "platform/messages.h"
 #include "platform/radiogroup.h"
 #include "platform/styledbutton.h"
 
@@ -110,6 +113,10 @@ private:
     // Runs the queued downloads; raises, naming each failed address and why, when any failed.
     void Fetch();
     void Unpack(const std::string& F, const std::string& archive);
+    // Paint only while the archives are unpacked and imported: no command may start inside that work.
+    plat::CommandHold HoldCommands() const;
+    // Loads the record files of F into the chosen service's table; empty when either file is missing.
+    std::optional<UlsCount> ImportFolder(const std::string& F, std::chrono::steady_clock::duration& elapsed);
 };
 
 extern Tfccfrm* fccfrm;

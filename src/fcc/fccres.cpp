@@ -64,19 +64,25 @@ public:
         if (canFetchMore(parent) && !plat::Guard([this] { readBatch(); })) total_ = rows_;
     }
 
+    // The hit id of a row read, which names its licensee's row.
+    std::string hitId(int row) const { return stored(row, 4); }
+
 private:
+    static constexpr std::size_t Kept = 5;  // name, frn, callsign, licenseid, hit id
+
     // The query stands on the last row read: it walks on from there.
     void readBatch() {
         const int want = std::min(Batch, total_ - rows_);
         plat::Query& q = *query_;
-        const plat::Field* fields[] = {&q.fieldByName("name"), &q.fieldByName("frn"), &q.fieldByName("callsign"),
-                                       &q.fieldByName("licenseid")};
-        std::vector<std::array<std::string, 4>> batch;
+        const plat::Field* fields[Kept] = {&q.fieldByName("name"), &q.fieldByName("frn"),
+                                           &q.fieldByName("callsign"), &q.fieldByName("licenseid"),
+                                           &q.fieldByName(NameHitId)};
+        std::vector<std::array<std::string, Kept>> batch;
         q.moveTo(rows_);
         // At the end of the result the query stays on its last row, so its number tells.
         while (int(batch.size()) < want && q.recNo() == rows_ + int(batch.size()) + 1) {
             auto& row = batch.emplace_back();
-            for (std::size_t c = 0; c < 4; ++c) row[c] = fields[c]->asString();
+            for (std::size_t c = 0; c < Kept; ++c) row[c] = fields[c]->asString();
             if (int(batch.size()) < want) q.next();
         }
         // The table changed under the count: list what is there.
@@ -95,9 +101,13 @@ private:
     }
 
     std::string cell(int row, int column) const {
+        if (column == 3) return row >= 0 && row < rows_ ? use_ : std::string();
+        return stored(row, std::size_t(column < 3 ? column : 3));
+    }
+
+    std::string stored(int row, std::size_t i) const {
         if (row < 0 || row >= rows_) return {};
-        if (column == 3) return use_;
-        const std::size_t k = std::size_t(row) * 4 + std::size_t(column < 3 ? column : 3);
+        const std::size_t k = std::size_t(row) * Kept + i;
         const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
         return text_.substr(begin, ends_[k] - begin);
     }
@@ -106,7 +116,7 @@ private:
     int total_ = 0;
     int rows_ = 0;  // read so far
     std::string use_;
-    // The read cells end to end: ends_[4 * row + i] is where cell i of the row ends in text_.
+    // The kept values end to end: ends_[Kept * row + i] is where value i of the row ends in text_.
     std::string text_;
     std::vector<std::size_t> ends_;
 };
@@ -149,6 +159,13 @@ void Tresfrm::FormShow() {
 
 void Tresfrm::rgridClick(const QModelIndex& cell) {
     if (cell.isValid()) clicked_ = cell.row() + 1;
+}
+
+int Tresfrm::hitsRead() const { return hits_->rowCount(); }
+
+std::optional<std::string> Tresfrm::hitId(int hit) const {
+    if (hit < 1 || hit > hitsRead()) return std::nullopt;
+    return hits_->hitId(hit - 1);
 }
 
 void Tresfrm::closebtnClick() { Close(); }

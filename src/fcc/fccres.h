@@ -1,6 +1,8 @@
 #pragma once
 // The "Multi Result" window: the hits of a name search, one line each, to pick one from.
 #include <QObject>
+#include <optional>
+#include <string>
 
 #include "platform/form.h"
 #include "platform/styledbutton.h"
@@ -32,6 +34,10 @@ public:
 
     // The hit chosen in the last showing: the one clicked last, else the last one. The first hit is 1.
     int chosenHit() const { return clicked_ > 0 ? clicked_ : rescount; }
+    // How many hits, from the first, the list has read so far.
+    int hitsRead() const;
+    // The hit id (NameHitId) of a hit the list has read; empty for one it has not come to.
+    std::optional<std::string> hitId(int hit) const;
 
 private:
     HitList* hits_;

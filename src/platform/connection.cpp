@@ -10,6 +10,7 @@
 
 #include "platform/datalayer/statement.h"
 #include "platform/errors.h"
+#include "platform/messages.h"
 
 namespace plat {
 
@@ -27,8 +28,9 @@ void Connection::connect() {
     if (db_) return;
     if (database.empty()) throw DbError("No database file given");
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // Every connection serves the user-interface thread alone: no lock is taken around each call.
+    constexpr int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(database.c_str(), &db, Flags, nullptr) != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
         throw DbError(msg + ": " + database);
@@ -88,6 +90,16 @@ int Connection::execute(const std::string& sql, const DbParams& params) {
 }
 
 void Connection::run(const char* sql) { execute(sql); }
+
+void Connection::setRepaintWhileRunning(bool on) {
+    // Some thousands of steps take well under a millisecond: the clock is asked often enough.
+    constexpr int Steps = 10000;
+    const auto repaint = [](void*) {
+        KeepPainted(false);
+        return 0;
+    };
+    sqlite3_progress_handler(handle(), on ? Steps : 0, on ? +repaint : nullptr, nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statement

@@ -65,6 +65,10 @@ public:
 
     sqlite3* handle() const;  // raises DbError when not connected
 
+    // While on, a statement that runs long lets the windows repaint as it goes (KeepPainted, so only
+    // while commands are held). Nothing those events run may use this connection.
+    void setRepaintWhileRunning(bool on);
+
     // Datasets register themselves so that disconnect closes them.
     void attach(Dataset* ds);
     void detach(Dataset* ds);

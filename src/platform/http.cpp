@@ -8,12 +8,26 @@
 #include <QTimer>
 #include <QUrl>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "platform/qtext.h"
 
 namespace plat {
+
+namespace {
+
+// A body announced larger than the room left would only fill the disk before it failed.
+void RequireRoom(const std::string& localFile, std::int64_t length) {
+    std::error_code ec;
+    const std::filesystem::space_info room =
+        std::filesystem::space(std::filesystem::absolute(localFile).parent_path(), ec);
+    if (!ec && length > 0 && static_cast<std::uintmax_t>(length) > room.available)
+        throw IoError(localFile, "Not enough disk space for the " + std::to_string(length) + " bytes announced");
+}
+
+}  // namespace
 
 HttpClient::HttpClient() : manager_(new QNetworkAccessManager) {}
 
@@ -51,14 +65,20 @@ void HttpClient::await(QNetworkReply* reply, const std::function<void()>& onData
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &loop, connecting);
     QObject::connect(reply, &QNetworkReply::requestSent, &loop, waiting);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, waiting);
+    // onData lets window events run, and more data may come meanwhile: it is read once onData is
+    // back, not by a nested call, which would hold every chunk read on the way.
+    bool reading = false;
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         waiting();
+        if (reading) return;
+        reading = true;
         try {
-            onData();
+            while (!failure && reply->bytesAvailable() > 0) onData();
         } catch (...) {
             failure = std::current_exception();
             reply->abort();
         }
+        reading = false;
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
@@ -79,7 +99,7 @@ void HttpClient::keepResponse(QNetworkReply* reply) {
 
 void HttpClient::Head(const std::string& url) {
     std::unique_ptr<QNetworkReply> reply(manager_->head(request(url)));
-    await(reply.get(), [] {});
+    await(reply.get(), [&] { reply->readAll(); });
     if (reply->error() != QNetworkReply::NoError && status_ == 0) throw HttpError(fromQ(reply->errorString()));
 }
 
@@ -87,8 +107,14 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
     // The body goes to a temporary file beside the target and replaces it only once whole.
     QSaveFile file(toQ(localFile));
     if (!file.open(QIODevice::WriteOnly)) throw IoError(localFile, fromQ(file.errorString()));
+    // A short write at the limit of the disk can come without a reason of its own.
+    const auto cannotWrite = [&] {
+        return IoError(localFile, "Cannot write the download (" + fromQ(file.errorString()) + ")");
+    };
 
     std::unique_ptr<QNetworkReply> reply(manager_->get(request(url)));
+    // The connection waits while this much is unread, whatever the link's speed.
+    reply->setReadBufferSize(ReadAhead);
     std::int64_t received = 0;
     // The length announced with the body. After a redirect Qt can keep the redirect's own header and
     // join the final answer's to it ("0, 7"): the last value is the body's.
@@ -102,18 +128,22 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
         const QByteArray chunk = reply->readAll();
         // The body of an error page or a redirect is not the file.
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
-        if (file.write(chunk) != chunk.size()) throw IoError(localFile, fromQ(file.errorString()));
+        if (received == 0) RequireRoom(localFile, announced().value_or(0));
+        if (file.write(chunk) != chunk.size()) throw cannotWrite();
         received += chunk.size();
         if (OnDataReceived) OnDataReceived(announced().value_or(-1), received);
     });
-    if (reply->error() != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
-    if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
-    // Qt at times takes a connection closed early for the end of the body.
+    // A connection closed early is at times taken for the end of the body and at times reported
+    // without saying how much came: either way the operator learns how far it got.
     const std::optional<std::int64_t> expected = announced();
-    if (expected && *expected != received)
+    const auto error = reply->error();
+    if (status_ == 200 && expected && *expected != received &&
+        (error == QNetworkReply::NoError || error == QNetworkReply::RemoteHostClosedError))
         throw HttpError("Connection closed after " + std::to_string(received) + " of " + std::to_string(*expected) +
                         " bytes");
-    if (!file.commit()) throw IoError(localFile, fromQ(file.errorString()));
+    if (error != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
+    if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
+    if (!file.commit()) throw cannotWrite();
 }
 
 }  // namespace plat

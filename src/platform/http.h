@@ -27,6 +27,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // Most body bytes a GET holds in memory before they are written to the file.
+    static constexpr std::int64_t ReadAhead = 256 * 1024;
+
     bool AllowRedirect = false;
     // Longest wait, in milliseconds, for a connection to be made.
     int ConnectTimeout = 10000;
@@ -40,7 +43,8 @@ public:
     // gets no answer fails.
     void Head(const std::string& url);
     // Fetches url into localFile, which is replaced only when the whole body has arrived with
-    // status 200; on any failure an existing file stays as it was and no partial file is left.
+    // status 200; on any failure an existing file stays as it was and no partial file is left. A body
+    // announced larger than the disk's free room, or one the disk cannot take, raises IoError.
     void Get(const std::string& url, const std::string& localFile);
 
     // Of the last response (after redirects): its status (0 when none came) and its header lines
@@ -50,9 +54,9 @@ public:
 
 private:
     QNetworkRequest request(const std::string& url) const;
-    // Runs the reply to its end in a local event loop, feeding arriving data to onData and keeping
-    // the response; raises HttpError on a time-out and passes on what onData raises. Any other
-    // failure stays in the reply for the caller to judge.
+    // Runs the reply to its end in a local event loop, feeding arriving data to onData, which reads
+    // it, and keeping the response; raises HttpError on a time-out and passes on what onData raises.
+    // Any other failure stays in the reply for the caller to judge.
     void await(QNetworkReply* reply, const std::function<void()>& onData);
     void keepResponse(QNetworkReply* reply);
 

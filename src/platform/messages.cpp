@@ -1,7 +1,9 @@
 #include "platform/messages.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QWidget>
 
 #include "platform/qtext.h"
 
@@ -27,5 +29,34 @@ void ReportError(const std::string& message) {
 }
 
 void ProcessMessages() { QCoreApplication::processEvents(); }
+
+int RepaintEveryMs = 100;
+
+namespace {
+int holds = 0;
+QElapsedTimer sinceEvents;
+}  // namespace
+
+CommandHold::CommandHold(const std::vector<QWidget*>& kept, const std::vector<QWidget*>& alsoHeld) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isEnabled() && std::find(kept.begin(), kept.end(), w) == kept.end())
+            held_.emplace_back(w);
+    for (QWidget* w : alsoHeld)
+        if (w->isEnabled()) held_.emplace_back(w);
+    for (QWidget* w : held_) w->setEnabled(false);
+    if (holds++ == 0) sinceEvents.start();
+}
+
+CommandHold::~CommandHold() {
+    --holds;
+    for (QWidget* w : held_)
+        if (w) w->setEnabled(true);
+}
+
+void KeepPainted(bool now) {
+    if (holds == 0 || (!now && sinceEvents.elapsed() < RepaintEveryMs)) return;
+    ProcessMessages();
+    sinceEvents.start();
+}
 
 }  // namespace plat

@@ -1,8 +1,13 @@
 #pragma once
-// Message boxes, the default error report and the handler guard.
+// Message boxes, the default error report, the handler guard, and holding commands off while long
+// work runs.
+#include <QPointer>
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
+
+class QWidget;
 
 namespace plat {
 
@@ -11,6 +16,27 @@ void ShowMessage(const std::string& text);
 
 // Lets pending window events run once.
 void ProcessMessages();
+
+// Long work in the user-interface thread lets window events run so that the windows stay painted,
+// yet no command may start inside it. While a hold stands, every visible window except `kept`, and
+// the widgets `alsoHeld`, are disabled: clicks and keys reach nothing. They are enabled again when
+// the hold ends.
+class CommandHold {
+public:
+    explicit CommandHold(const std::vector<QWidget*>& kept, const std::vector<QWidget*>& alsoHeld = {});
+    ~CommandHold();
+    CommandHold(const CommandHold&) = delete;
+    CommandHold& operator=(const CommandHold&) = delete;
+
+private:
+    std::vector<QPointer<QWidget>> held_;
+};
+
+// While a CommandHold stands, lets pending window events run when they last ran RepaintEveryMs ago,
+// or at once before a step known to be long; cheap enough to call for every row of a long loop.
+// Without a hold it does nothing.
+void KeepPainted(bool now = false);
+extern int RepaintEveryMs;  // tests set 0: every call lets events run
 
 // The default error report: a modal error box with the message; the program goes on afterwards.
 void ReportError(const std::string& message);

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/errors.h"
+#include "platform/messages.h"
 
 namespace fs = std::filesystem;
 
@@ -139,11 +140,13 @@ void ExtractMember(zip_t* za, zip_uint64_t index, const std::string& archive, co
     std::vector<char> buf(1 << 16);
     zip_int64_t n;
     int writeErr = 0;
-    while ((n = zip_fread(zf.get(), buf.data(), buf.size())) > 0)
+    while ((n = zip_fread(zf.get(), buf.data(), buf.size())) > 0) {
         if (std::fwrite(buf.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
             writeErr = errno;
             break;
         }
+        KeepPainted();
+    }
     if (std::fclose(out) != 0 && !writeErr) writeErr = errno;
     if (n < 0) DropAndRaise(tmp, archive, what, zip_file_strerror(zf.get()));
     if (writeErr) DropAndRaise(tmp, target.string(), "Cannot write file", SystemReason(writeErr));

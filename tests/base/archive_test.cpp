@@ -129,18 +129,24 @@ TEST_F(Archive, UnzipAllFailuresDeleteNothing) {
     EXPECT_EQ(ReadFile(dir / "CVexport.db"), "loose copy");
 }
 
-TEST_F(Archive, JoinFilesConcatenatesTheNonEmptyEntriesInOrder) {
+// Every part ends with a line break, so that no part's last line is glued to the next one's first.
+TEST_F(Archive, JoinFilesConcatenatesTheNonEmptyEntriesInOrderLineByLine) {
     WriteFile(dir / "a", "AAA");
     WriteFile(dir / "b", "BB");
     WriteFile(dir / "zero", "");
-    const std::string a = (dir / "a").string(), b = (dir / "b").string(), zero = (dir / "zero").string();
+    WriteFile(dir / "crlf", "C1\r\nC2\r\n");
+    WriteFile(dir / "lf", "L\n");
+    WriteFile(dir / "cr", "R\r");
+    const auto at = [this](const char* name) { return (dir / name).string(); };
+    const std::string a = at("a"), b = at("b"), zero = at("zero");
     struct Case {
         std::vector<std::string> parts;
         std::string joined;
     };
     const fs::path x = dir / "x";
-    for (const Case& c : {Case{{"", a, "", b}, "AAABB"}, Case{{"", ""}, ""}, Case{{}, ""},
-                          Case{{b, zero, a}, "BBAAA"}}) {
+    for (const Case& c : {Case{{"", a, "", b}, "AAA\nBB\n"}, Case{{"", ""}, ""}, Case{{}, ""},
+                          Case{{b, zero, a}, "BB\nAAA\n"}, Case{{at("crlf"), a, at("lf"), at("cr"), b},
+                                                                 "C1\r\nC2\r\nAAA\nL\nR\rBB\n"}}) {
         WriteFile(x, "an earlier, longer destination");
         JoinFiles(c.parts, x.string());
         EXPECT_EQ(ReadFile(x), c.joined);
@@ -159,7 +165,7 @@ TEST_F(Archive, JoinFilesStopsAtAPartThatCannotBeOpenedKeepingWhatCameBefore) {
         } catch (const plat::IoError& e) {
             EXPECT_EQ(e.path(), bad);
         }
-        EXPECT_EQ(ReadFile(dir / "x"), "AAA");
+        EXPECT_EQ(ReadFile(dir / "x"), "AAA\n");
     }
 }
 
@@ -174,7 +180,9 @@ TEST_F(Archive, JoinFilesSkipsTheRestOfAPartThatFailsPartWay) {
 
     JoinFiles({(dir / "a").string(), shortPart, (dir / "b").string()}, (dir / "x").string());
 
-    EXPECT_EQ(ReadFile(dir / "x"), "AAA" + ReadFile(shortPart) + "BB");
+    std::string cut = ReadFile(shortPart);
+    if (!cut.ends_with('\n')) cut += '\n';
+    EXPECT_EQ(ReadFile(dir / "x"), "AAA\n" + cut + "BB\n");
 }
 
 }  // namespace

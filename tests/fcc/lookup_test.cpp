@@ -362,6 +362,39 @@ TEST_F(LookupTest, NameRoadAsksForTheServiceWhateverTheLastOneWasAndKeepsTheGrou
     EXPECT_EQ(myhttp->srvbox->itemIndex(), HAM);
 }
 
+// Closed without a click before the list came to its end, the list shows its last hit, wherever the
+// hits lie in the table.
+TEST_F(LookupTest, TheLastHitIsShownAlsoWhenTheListHasNotReadIt) {
+    const auto rows = [this](int count, const std::string& name) {
+        d.feds.execute("INSERT INTO GEN (dbtype, callsign, name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                       "SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") SELECT 'EN', printf('" + name +
+                       "%05d', i), '" + name + ", MEMBER ' || i FROM n;");
+    };
+    // Hits together at the start, then many rows without one; hits spread to the end; hits at the
+    // start and a few more at the end.
+    rows(500, "EARLY");
+    rows(400, "MIXED");
+    rows(20000, "FILLER");
+    rows(300, "MIXED");
+    rows(800, "LATE");
+    d.gen.refresh();
+    const std::pair<const char*, const char*> cases[] = {
+        {"early", "EARLY00500"}, {"mixed", "MIXED00300"}, {"filler", "FILLER20000"}, {"e", "LATE00800"}};
+    for (const auto& [name, call] : cases) {
+        SCOPED_TRACE(name);
+        Choose(GMRS);
+        int read = 0;
+        WhenModal([&read](QWidget*) {
+            read = resfrm->rgrid->model()->rowCount();
+            resfrm->closebtn->click();
+        });
+        Search(name);
+        ASSERT_TRUE(ModalActionsDone());
+        EXPECT_LT(read, resfrm->rescount);
+        EXPECT_EQ(Text(myhttp->calllbl), call);
+    }
+}
+
 TEST_F(LookupTest, ManyHitsAreReadAsTheyAreScrolledToAndAllCanBeListed) {
     constexpr int bulk = 70000;
     d.feds.execute("INSERT INTO GEN (dbtype, callsign, licenseid, name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include <sqlite3.h>
 
@@ -19,6 +21,7 @@
 #include "fcc/fccdb.h"
 #include "fcc/licensestore.h"
 #include "fcc/pickstate.h"
+#include "platform/messages.h"
 #include "platform/qtext.h"
 #include "platform/zip.h"
 #include "support/folders.h"
@@ -66,6 +69,8 @@ Lines Select(const std::string& sql) {
 }
 
 Lines Calls(const std::string& table) { return Select("select callsign from " + table + " order by rowid"); }
+
+const std::string GenIndexes = "select name from sqlite_master where type = 'index' and tbl_name = 'GEN' order by name";
 
 // The program's own windows on a data module with a download folder, the server standing in for
 // the FCC's host.
@@ -202,6 +207,7 @@ TEST_F(Uls, AFullImportReplacesTheTableWithTheRecordsAsTheyStand) {
     // The license tables are back in normal service: open, found by call sign, and compactable.
     EXPECT_TRUE(d.gen.active() && d.hen.active());
     EXPECT_TRUE(d.gen.locate({"callsign"}, {"wqbb200"}, {.caseInsensitive = true}));
+    EXPECT_EQ(Select(GenIndexes), (Lines{"gen_callsign", "gen_sysid"}));
     EXPECT_NE(sqlite3_get_autocommit(d.feds.handle()), 0);
     EXPECT_NO_THROW(d.compress.execute());
 }
@@ -255,8 +261,7 @@ TEST_F(Uls, AWeeklyUpdateReplacesTheLicencesRowAndLookupsShowIt) {
         EXPECT_EQ(Select("select sysid, callsign, name, status from GEN order by sysid"),
                   (Lines{"<null>:OLD1:Kept, Old:<null>", "1WQBA001:WQBA001:Renewed, New:A", "1WQCC300:WQCC300:C:A",
                          "1WQZZ900:WQZZ900:Other, Kept:A"}));
-        EXPECT_EQ(Select("select name from sqlite_master where type = 'index' and tbl_name = 'GEN' order by name"),
-                  (Lines{"gen_callsign", "gen_sysid"}));
+        EXPECT_EQ(Select(GenIndexes), (Lines{"gen_callsign", "gen_sysid"}));
         ASSERT_TRUE(FindCall("wqba001"));
         EXPECT_EQ(d.gen.fieldByName("name").asString(), "Renewed, New");
         EXPECT_EQ(d.gen.fieldByName("status").asString(), "A");
@@ -267,6 +272,8 @@ TEST_F(Uls, AWeeklyUpdateReplacesTheLicencesRowAndLookupsShowIt) {
 TEST_F(Uls, RecordFilesThatDoNotPairLineByLineChangeNothingAndSayWhere) {
     const Lines en = {En("WQAA100", "A", "TX"), En("WQBB200", "B", "TX"), En("WQCC300", "C", "TX")};
     const Lines hd = {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300")};
+    // A call sign reissued: the same call under a second system id, a new licence.
+    const auto reissued = [](std::string line) { return line.replace(line.find("|1"), 2, "|2"); };
     const std::string folder = Folder();
     const std::string apart = ": the two files do not hold the same licences";
     struct Case {
@@ -283,6 +290,10 @@ TEST_F(Uls, RecordFilesThatDoNotPairLineByLineChangeNothingAndSayWhere) {
         {"HD lines of other licences", en, {hd[0], hd[2], hd[1]},
          "Line 2 of " + folder + "EN.dat (system id 1WQBB200) and line 2 of " + folder +
              "HD.dat (system id 1WQCC300) are not the same licence"},
+        {"a reissued call sign's two licences in another order", {en[0], en[1], reissued(en[1])},
+         {hd[0], reissued(hd[1]), hd[1]},
+         "Line 2 of " + folder + "EN.dat (system id 1WQBB200) and line 2 of " + folder +
+             "HD.dat (system id 2WQBB200) are not the same licence"},
     };
     fccfrm->Show();
     for (const Case& c : cases)
@@ -358,6 +369,7 @@ TEST_F(Uls, AnImportThatFailsMidwayKeepsTheOldRows) {
     EXPECT_EQ(sink.errors[0], "License import failed: disk trouble");
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+    EXPECT_EQ(Select(GenIndexes), (Lines{"gen_callsign", "gen_sysid"}));
     EXPECT_TRUE(d.gen.active() && d.hen.active());
     EXPECT_TRUE(fs::exists(Folder() + "EN.dat")) << "kept for another try";
     EXPECT_TRUE(fccfrm->showing());
@@ -367,16 +379,19 @@ TEST_F(Uls, AnImportThatFailsMidwayKeepsTheOldRows) {
 // ---------------------------------------------------------------------------------------------
 // Download and update
 
+// Some days' files end without a line break: each day's last licence still arrives whole.
 TEST_F(Uls, AWeeklyDownloadFetchesSixDaysInOrderAndImportsThemJoined) {
     SKIP_WITHOUT_LOOPBACK();
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
-    Lines expectedRequests, calls = {"OLD1"};
+    Lines expectedRequests, calls = {"OLD1"}, rows;
     for (const char* day : days) {
         const std::string call = "WQ" + std::string(day), url = "/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip";
-        server.file(url, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}, {"counts", day}}));
+        const std::string end = day[0] == 't' ? "" : "\r\n";
+        server.file(url, Zip({{"EN.dat", En(call, day, "TX") + end}, {"HD.dat", Hd(call) + end}, {"counts", day}}));
         expectedRequests.push_back("HEAD " + url);
         expectedRequests.push_back("GET " + url);
         calls.push_back(call);
+        rows.push_back(call + ":0009:01/02/2030");
     }
     // A day file of an earlier run is not imported again.
     WriteFile(Folder() + "mon_en.dat", En("WQSTALE", "Stale", "TX") + "\r\n");
@@ -389,6 +404,7 @@ TEST_F(Uls, AWeeklyDownloadFetchesSixDaysInOrderAndImportsThemJoined) {
     EXPECT_EQ(server.requests, expectedRequests);
     EXPECT_TRUE(weekly);
     EXPECT_EQ(Calls("GEN"), calls);
+    EXPECT_EQ(Select("select callsign, frn, expires from GEN where sysid is not null order by rowid"), rows);
     ASSERT_EQ(sink.messages.size(), 1u);
     ExpectProcessed(sink.messages[0], 6, 6);
     EXPECT_TRUE(sink.errors.empty());
@@ -430,18 +446,26 @@ TEST_F(Uls, AFullDownloadForChosenStatesKeepsItsFilesWhenAsked) {
 TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed) {
     SKIP_WITHOUT_LOOPBACK();
     const std::string daily = "/download/pub/uls/daily/l_gm_", full = "/download/pub/uls/complete/";
+    const auto dropped = HttpServer::Response().Body(std::string(20000, 'z')).Drop(100);
+    const auto tooBig =
+        HttpServer::Response().Body(std::string(20000, 'z')).Header("Content-Length", "1152921504606846976");
     struct Case {
         const char* what;
         bool weeklyDownload;
         int service;
+        HttpServer::Response gmrsArchive;
         std::vector<std::string> errorParts;
     } cases[] = {
-        {"Tuesday answered 404", true, 0,
+        {"Tuesday answered 404", true, 0, dropped,
          {"The download failed:\n" + server.url(daily + "tue.zip") + ": ", "Not Found"}},
-        {"the transfer dropped", false, 0,
-         {"The download failed:\n" + server.url(full + "l_gmrs.zip") + ": Connection closed",
+        {"the transfer dropped", false, 0, dropped,
+         {"The download failed:\n" + server.url(full + "l_gmrs.zip") + ": Connection closed after 100 of 20000 bytes",
           "\nNothing was imported; the license table is unchanged."}},
-        {"a damaged complete archive", false, 1, {"l_amat.zip"}},
+        {"an archive larger than the disk", false, 0, tooBig,
+         {"The download failed:\n" + server.url(full + "l_gmrs.zip") +
+              ": Not enough disk space for the 1152921504606846976 bytes announced: \"" + Folder() + "l_gmrs.zip\"",
+          "\nNothing was imported; the license table is unchanged."}},
+        {"a damaged complete archive", false, 1, dropped, {"l_amat.zip"}},
     };
     const char* days[] = {"mon", "tue", "wed", "thu", "fri", "sat"};
     for (const char* day : days) {
@@ -452,7 +476,6 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
         else
             server.file(route, Zip({{"EN.dat", En(call, day, "TX") + "\r\n"}, {"HD.dat", Hd(call) + "\r\n"}}));
     }
-    server.on(full + "l_gmrs.zip", HttpServer::Response().Body(std::string(20000, 'z')).Drop(100));
     server.file(full + "l_amat.zip", ReadFile(Fixture("damaged.zip")));
     fccfrm->areagrp->setItemIndex(0);
     for (const Case& c : cases) {
@@ -460,6 +483,7 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
         sink.clear();
         // Last week's archive must not be unpacked in place of the one that failed.
         WriteFile(Folder() + "tue_fcc.zip", Zip({{"EN.dat", En("WQSTALE", "S", "TX")}, {"HD.dat", Hd("WQSTALE")}}));
+        server.on(full + "l_gmrs.zip", c.gmrsArchive);
         fccfrm->servbox->setItemIndex(c.service);
         fccfrm->dlbox->setItemIndex(c.weeklyDownload ? 0 : 1);
         ConfirmFolder();
@@ -656,17 +680,19 @@ TEST_F(Uls, TheStateDialogKeepsTwoLetterCodesInUpperCase) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The download address
+// The program as started, downloading from the address the environment gives
 
-class UlsAddress : public RunningProgram {
+class UlsProgram : public RunningProgram {
 protected:
     void TearDown() override {
         qunsetenv("CORVANE_ULS_URL");
+        plat::RepaintEveryMs = savedRepaint;
         RunningProgram::TearDown();
     }
+    const int savedRepaint = plat::RepaintEveryMs;
 };
 
-TEST_F(UlsAddress, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
+TEST_F(UlsProgram, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
     const std::pair<const char*, std::string> cases[] = {
         {nullptr, "https://data.fcc.gov"},
         {"", "https://data.fcc.gov"},
@@ -683,7 +709,7 @@ TEST_F(UlsAddress, TheEnvironmentNamesTheServerAndTheDefaultIsTheFccs) {
 
 // The program as started, its import window opened from the menu, downloads from the address the
 // environment gives.
-TEST_F(UlsAddress, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
+TEST_F(UlsProgram, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
     SKIP_WITHOUT_LOOPBACK();
     HttpServer server;
     TempDir staging;
@@ -714,4 +740,65 @@ TEST_F(UlsAddress, TheProgramDownloadsFromTheServerTheEnvironmentNames) {
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.fields().front()->asString(), "WQMI001:Mirror, Ann");
+}
+
+// The windows are painted all through the unpacking, the joining and the rows going in, and a click
+// meanwhile starts nothing: the import window stays open until its work is done.
+TEST_F(UlsProgram, TheWindowsRepaintWhileTheUpdateWorksAndNoCommandStarts) {
+    SKIP_WITHOUT_LOOPBACK();
+    HttpServer server;
+    TempDir staging;
+    const std::string en = staging.str() + "/EN.dat", hd = staging.str() + "/HD.dat", zip = staging.str() + "/a.zip";
+    for (const char* day : {"mon", "tue", "wed", "thu", "fri", "sat"}) {
+        const std::string call = "WQ" + std::string(day);
+        WriteFile(en, Join({En(call, day, "TX")}));
+        WriteFile(hd, Join({Hd(call)}));
+        plat::WriteZip(zip, {{en, "EN.dat"}, {hd, "HD.dat"}});
+        server.file("/download/pub/uls/daily/l_gm_" + std::string(day) + ".zip", ReadFile(zip));
+    }
+    qputenv("CORVANE_ULS_URL", plat::toQ(server.url("/")).toUtf8());
+    plat::RepaintEveryMs = 0;
+    Start();
+    mainfrm->MenuItem8->trigger();
+    fccfrm->servbox->setItemIndex(0);
+    fccfrm->dlbox->setItemIndex(0);
+    fccfrm->areagrp->setItemIndex(0);
+    const std::string F = folders.data() + "download/gmrs/";
+
+    // What the operator's hand finds each time the windows get to repaint after the downloads.
+    std::set<std::string> seen;
+    bool closedMidway = false;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (!fccfrm->showing() || dlfrm->isVisible() || pathfrm->isVisible()) return;
+        const Lines files = Listing(F);
+        // The rows the import's connection has written so far, read without a statement: the
+        // import's own may be running.
+        const int written = sqlite3_total_changes(dm->feds.handle());
+        const char* phase = nullptr;
+        if (std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".tmp"); }))
+            phase = "unpacking";
+        else if (busyfrm->isVisible() && written > 0 && written < 6)
+            phase = "importing";
+        else if (!busyfrm->isVisible() && fs::exists(F + "sat_hd.dat"))
+            phase = "joining";
+        if (!phase) return;
+        seen.insert(phase);
+        QTest::mouseClick(fccfrm->closebtn, Qt::LeftButton);
+        closedMidway = closedMidway || !fccfrm->showing();
+    });
+    WhenModal([](QWidget*) { pathfrm->okbtn->click(); });
+    hand.start(0);
+    QTest::mouseClick(fccfrm->dlbtn, Qt::LeftButton);
+    hand.stop();
+
+    EXPECT_TRUE(ModalActionsDone());
+    EXPECT_EQ(seen, (std::set<std::string>{"unpacking", "joining", "importing"}));
+    EXPECT_FALSE(closedMidway);
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_TRUE(sink.messages[0].starts_with("Processed  6 records, out of 6 total")) << sink.messages[0];
+    EXPECT_EQ(Select("select count(*) from GEN where callsign like 'WQ%'"), Lines{"6"});
+    // Afterwards every window takes commands again.
+    EXPECT_TRUE(mainfrm->isEnabled() && fccfrm->isEnabled());
 }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
@@ -59,6 +63,34 @@ TEST_F(Http, GetWritesTheBodyIntoTheFileAndReportsProgress) {
     EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
 }
 
+// A server faster than the disk and the window: the client reads no further ahead of the file than
+// its bound, so memory stays flat whatever the link's speed.
+TEST_F(Http, WhatIsReadAheadOfTheFileStaysBounded) {
+    SKIP_WITHOUT_LOOPBACK();
+    const std::string body = Body(std::size_t(32) << 20);
+    server.file("/big.zip", body);
+    std::int64_t pos = 0, largestStep = 0;
+    int depth = 0, deepest = 0;
+    client.OnDataReceived = [&](std::int64_t, std::int64_t now) {
+        largestStep = std::max(largestStep, now - pos);
+        pos = now;
+        deepest = std::max(deepest, ++depth);
+        // The window repaints meanwhile, and the server sends on.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        --depth;
+    };
+
+    client.Get(server.url("/big.zip"), target.string());
+
+    EXPECT_EQ(pos, std::int64_t(body.size()));
+    EXPECT_TRUE(ReadFile(target) == body);
+    // Qt may hold one more buffer of that size on its side of the connection.
+    EXPECT_LE(largestStep, 2 * plat::HttpClient::ReadAhead);
+    // Nothing more is read while the window's events run inside a read: each such read would hold
+    // its own chunk.
+    EXPECT_EQ(deepest, 1);
+}
+
 TEST_F(Http, HeadGivesStatusAndHeadersOfEveryAnswer) {
     SKIP_WITHOUT_LOOPBACK();
     server.on("/a", Response().Body(Body(2048)).Header("X-Kind", "archive"));
@@ -94,22 +126,47 @@ TEST_F(Http, RedirectsAreFollowedOnlyWhenAllowed) {
     EXPECT_EQ(client.ResponseStatusCode(), 200);
 }
 
+// Writes to files beyond `bytes` fail while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit limit{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit old_{};
+    void (*signal_)(int);
+};
+
 // Each failing GET raises with the client's message, keeps the status it got, and leaves an
-// earlier file as it was with nothing partial beside it.
+// earlier file as it was with nothing partial beside it. A download that does not fit on the disk
+// names the file.
 TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
     SKIP_WITHOUT_LOOPBACK();
-    const std::string body = Body(200 * 1024);
+    const std::string body = Body(200 * 1024), big = Body(2 * 1024 * 1024);
+    const std::string file = ": \"" + target.string() + "\"";
     struct Case {
         const char* name;
         Response response;
         int status;
         const char* message;
+        bool namesFile = false;
+        rlim_t room = RLIM_INFINITY;
     } cases[] = {
         {"not found", Response().Status(404).Body("missing"), 404, "Not Found"},
         {"server error", Response().Status(500).Body("oops"), 500, "Internal Server Error"},
-        {"dropped", Response().Body(body).Drop(1000), 200, "Connection closed"},
+        {"dropped", Response().Body(body).Drop(1000), 200, "Connection closed after 1000 of 204800 bytes"},
         {"no answer", Response().Silent(), 0, "Timed out waiting for data from 127.0.0.1"},
         {"stalls in the body", Response().Body(body).Stall(1000), 200, "Timed out waiting"},
+        {"announced larger than the disk", Response().Body(big).Header("Content-Length", "1152921504606846976"), 200,
+         "Not enough disk space for the 1152921504606846976 bytes announced", true},
+        {"the disk fills up on the way", Response().Body(big), 200, "Cannot write the download", true, 256 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,10 +175,12 @@ TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
         QElapsedTimer clock;
         clock.start();
         try {
+            const FileSizeLimit limit(c.room);
             client.Get(server.url("/f"), target.string());
             ADD_FAILURE() << "no error";
-        } catch (const plat::HttpError& e) {
+        } catch (const plat::Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).ends_with(file), c.namesFile) << e.what();
         }
         EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_EQ(client.ResponseStatusCode(), c.status);
@@ -186,3 +245,4 @@ TEST(HttpTls, TheTlsBackendIsAvailable) {
 }
 
 }  // namespace
+
