@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <functional>
+#include <system_error>
 
 #include "base/globals.h"
 #include "fcc/fcc.h"
@@ -128,12 +130,12 @@ TEST(DataModule, AnUnusableLicenseFileLeavesTheLogWorkingAndTheLicenseFunctionsS
     struct Case {
         const char* what;
         std::function<void(const ProgramFolders&)> make;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"random bytes", [&](const ProgramFolders& f) { WriteFile(f.data() + "fcc.db", garbage); },
          "file is not a database"},
         {"template missing", [](const ProgramFolders& f) { fs::remove(f.prog() + "fcc.db1"); },
-         "fcc.db1\": No such file or directory"},
+         std::string("fcc.db1\": ") + std::generic_category().message(ENOENT)},
         {"no table GEN", [](const ProgramFolders& f) { ExecSql(f.data() + "fcc.db", "CREATE TABLE HEN (callsign);"); },
          "GEN"},
     };

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <system_error>
 
 #include "app/forms.h"
 #include "base/busy.h"
@@ -188,7 +189,7 @@ TEST_F(Startup, AFailedStartIsReportedOnceByItsCause) {
         {"damaged net.db", [&] { WriteFile(folders.data() + "net.db", std::string(4096, 'x')); },
          "file is not a database: " + folders.data() + "net.db"},
         {"template net.db1 missing", [&] { fs::remove(folders.prog() + "net.db1"); },
-         "from the template \"" + folders.prog() + "net.db1\": No such file or directory"},
+         "from the template \"" + folders.prog() + "net.db1\": " + std::generic_category().message(ENOENT)},
         {"net.db without the table nets",
          [&] {
              fs::copy_file(folders.prog() + "net.db1", folders.data() + "net.db");
