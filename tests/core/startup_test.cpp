@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <system_error>
 
@@ -251,6 +252,12 @@ protected:
     }
 
     void TearDown() override {
+        // What a program said of itself tells a failure on a loaded machine from one of the program.
+        if (HasFailure())
+            for (auto& p : programs)
+                std::cerr << "program " << (p->state() == QProcess::NotRunning ? "ended" : "running") << ", exit "
+                          << p->exitCode() << ", error output:\n"
+                          << p->readAllStandardError().toStdString() << "\n";
         for (auto& p : programs)
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
