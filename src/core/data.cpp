@@ -338,8 +338,8 @@ void Tdm::preparedb() {
     MakeDataFolder();
     PutInPlace(progdir + "net.db1", datadir + "net.db");
     opendb();
-    if (const std::string problem = ndb.writeProblem(); !problem.empty())
-        plat::ReportError("Corvane cannot store anything in the log database " + ndb.database + ": " + problem +
+    if (!logWriteProblem_.empty())
+        plat::ReportError("Corvane cannot store anything in the log database " + ndb.database + ": " + logWriteProblem_ +
                           ". The log shows, but every change to it fails until this is mended and Corvane is "
                           "started again.");
 }
@@ -350,11 +350,11 @@ void Tdm::opendb() {
     ndb.database = datadir + "net.db";
     ndb.connect();
     // A file that cannot be written is used as it is: it opens when it needs no upgrade.
-    const std::string unwritable = ndb.writeProblem();
+    logWriteProblem_ = ndb.writeProblem();
     try {
         // Upgraded and opened in one go: a file whose tables still do not open is left as it was.
         std::optional<plat::Transaction> upgrade;
-        if (unwritable.empty()) {
+        if (logWriteProblem_.empty()) {
             upgrade.emplace(ndb);
             migratedb();
         }
@@ -363,7 +363,7 @@ void Tdm::opendb() {
     } catch (const plat::Error& e) {
         ndb.disconnect();  // nothing is pending: an upgrade that failed was rolled back
         throw plat::DbError("The log database " + ndb.database + " cannot be used: " + e.what() +
-                            (unwritable.empty() ? "" : " (it cannot be upgraded either: " + unwritable + ")"));
+                            (logWriteProblem_.empty() ? "" : " (it cannot be upgraded either: " + logWriteProblem_ + ")"));
     }
     openLicenses();
 }

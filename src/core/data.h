@@ -103,6 +103,8 @@ private:
     // The license tables, when fcc.db allows; else the reason is kept for RequireLicenses.
     void openLicenses();
     std::string licenseProblem_;
+    // Why net.db cannot be written, as opendb found it; empty when it can.
+    std::string logWriteProblem_;
 
     void FollowSessionDate(plat::Dataset& row);
 

@@ -173,11 +173,7 @@ std::vector<std::string> SetLookupIndexesAside(plat::Connection& conn, const std
         remake.push_back(lookups.fieldByName("sql").asString());
     }
     lookups.close();
-    for (const std::string& name : names) {
-        std::string quoted = "\"";
-        for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        conn.execute("drop index " + quoted + "\";");
-    }
+    for (const std::string& name : names) conn.execute("drop index " + plat::QuoteName(name) + ";");
     return remake;
 }
 

@@ -59,6 +59,8 @@ void Connection::disconnect() {
     if (!failure.empty()) throw DbError(failure + ": " + database);
 }
 
+std::string QuoteName(const std::string& name) { return quoteId(name); }
+
 std::string Connection::writeProblem() const {
     if (sqlite3_db_readonly(handle(), "main") == 1) return "the file can only be read";
     const std::string folder = std::filesystem::path(database).parent_path().string();

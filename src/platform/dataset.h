@@ -30,6 +30,9 @@ using DbValue = std::variant<DbNull, std::int64_t, double, std::string>;
 // Values bound in order to the parameters ("?", "?NNN", ":name" in the order SQLite numbers them).
 using DbParams = std::vector<DbValue>;
 
+// A name (table, index, column) as SQL writes it: in double quotes, inner ones doubled.
+std::string QuoteName(const std::string& name);
+
 // One SQLite database file.
 class Connection {
 public:
