@@ -2,7 +2,6 @@
 
 #include <QScopeGuard>
 #include <QStyle>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "platform/messages.h"
 #include "platform/qtext.h"
 #include "platform/textlimit.h"
+#include "platform/wholefile.h"
 #include "platform/widgets.h"
 
 namespace fs = std::filesystem;
@@ -44,12 +44,12 @@ struct Column {
 std::string ImpDatPath() { return datadir + "imp.dat"; }
 std::string OldImpDatPath() { return progdir + "imp.dat"; }
 
+// Whole or not at all: a full disk keeps the folder written before.
 void WriteImpDat(const std::string& line) {
-    std::ofstream out(ImpDatPath(), std::ios::binary | std::ios::trunc);
-    if (!out) throw plat::IoError(ImpDatPath(), errno);
-    out << line << '\n';
-    out.close();
-    if (!out) throw plat::IoError(ImpDatPath(), errno);
+    plat::WholeFile out(ImpDatPath());
+    const std::string text = line + '\n';
+    out.write(text.data(), text.size());
+    out.commit();
 }
 
 // Reads the first line of imp.dat (from the program folder while the data folder has none yet);

@@ -761,6 +761,18 @@ TEST_F(ExportImport, ImportWindowShowsTheExportFolderAndKeepsTheChosenOne) {
     impdb->closebtnClick();
     EXPECT_FALSE(impdb->isVisible());
     EXPECT_EQ(ReadFile(impdat), "/other/\n");
+
+    // On a full disk the choice is said and the folder kept before stays whole.
+    ChooseFolder("/a/folder/too/long/for/the/disk");
+    impdb->srchbtnClick();
+    {
+        const FileSizeLimit full(4);
+        impdb->closebtn->click();
+    }
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find(impdat.string()), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(ReadFile(impdat), "/other/\n");
+    EXPECT_FALSE(fs::exists(impdat.string() + ".tmp"));
 }
 
 // Another installation's texts longer than the columns here are stored cut at whole characters, and

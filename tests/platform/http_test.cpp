@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
-#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
@@ -18,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FileSizeLimit;
 using testsupport::HttpServer;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -125,24 +125,6 @@ TEST_F(Http, RedirectsAreFollowedOnlyWhenAllowed) {
     client.Head(server.url("/old.zip"));
     EXPECT_EQ(client.ResponseStatusCode(), 200);
 }
-
-// Writes to files beyond `bytes` fail while it lives, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        const rlimit limit{bytes, old_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, signal_);
-    }
-
-private:
-    rlimit old_{};
-    void (*signal_)(int);
-};
 
 // Each failing GET raises with the client's message, keeps the status it got, and leaves an
 // earlier file as it was with nothing partial beside it. A download that does not fit on the disk

@@ -51,4 +51,17 @@ void WriteFile(const fs::path& p, const std::string& bytes);
 // The names of a folder's entries, sorted.
 std::vector<std::string> Listing(const fs::path& dir);
 
+// While it lives, this process's writes to files beyond `bytes` fail, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long old_;
+    void (*signal_)(int);
+};
+
 }  // namespace testsupport
