@@ -7,8 +7,6 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -92,15 +90,6 @@ protected:
     static void ClickRow(plat::DBGrid* grid, int row) {
         grid->reload();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
-    }
-
-    // Where a tick box of a grid's cell is drawn.
-    static QPoint TickBox(plat::DBGrid* grid, int row, int column) {
-        QStyleOptionViewItem opt;
-        opt.initFrom(grid->viewport());
-        opt.rect = grid->visualRect(grid->model()->index(row, column));
-        opt.features = QStyleOptionViewItem::HasCheckIndicator;
-        return grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, grid).center();
     }
 
     // A right click on a grid's line, then a click on the item of the menu it pops up.
