@@ -72,7 +72,8 @@ void Connection::installDeletionHooks() {
             return 0;
         },
         this);
-    sqlite3_rollback_hook(db_, [](void* self) { static_cast<Connection*>(self)->uncommittedDeletions_.clear(); }, this);
+    sqlite3_rollback_hook(
+        db_, [](void* self) { static_cast<Connection*>(self)->uncommittedDeletions_.clear(); }, this);
 }
 
 void Connection::disconnect() {
@@ -173,7 +174,9 @@ bool Statement::run() {
 // Transaction
 
 Transaction::Transaction(Connection& conn, Lock lock)
-    : conn_(conn), deletionsBefore_(conn.uncommittedDeletions_.size()), outermost_(sqlite3_get_autocommit(conn.handle()) != 0) {
+    : conn_(conn),
+      deletionsBefore_(conn.uncommittedDeletions_.size()),
+      outermost_(sqlite3_get_autocommit(conn.handle()) != 0) {
     begun_ = lock == Lock::Immediate && outermost_;
     try {
         conn_.execute(begun_ ? "BEGIN IMMEDIATE" : "SAVEPOINT corvane_work");
