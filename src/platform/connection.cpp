@@ -67,8 +67,8 @@ void Connection::installDeletionHooks() {
         [](void* self) {
             auto& c = *static_cast<Connection*>(self);
             const auto deleted = std::exchange(c.uncommittedDeletions_, {});
-            for (const auto& [table, rowid] : deleted)
-                forEachLive(c.datasets_, [&](Dataset* ds) { ds->rowDeleted(table, rowid); });
+            for (const auto& row : deleted)
+                forEachLive(c.datasets_, [&row](Dataset* ds) { ds->rowDeleted(row.first, row.second); });
             return 0;
         },
         this);
