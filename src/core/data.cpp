@@ -236,7 +236,8 @@ void Tdm::membersAfterDelete() {
 // Every member, whatever its service type; members is left on its first row.
 void Tdm::rebuildQuickList() {
     if (mainfrm) mainfrm->AddQuickEntries(std::nullopt);
-    if (members.active()) members.first();
+    // A change the People grid holds unsaved stays on its row: moving would store it.
+    if (members.active() && !members.modified()) members.first();
     if (mainfrm && mainfrm->srcbox->count() > 0) mainfrm->srcbox->setItemIndex(0);
 }
 
@@ -315,7 +316,8 @@ void Tdm::sessBeforePost(plat::Dataset& row) {
 void Tdm::sessAfterPost() {
     if (batch_) return;
     sess.refresh();
-    sess.first();
+    // A move would store what the main window holds unsaved there (another window's row was stored).
+    if (!sess.modified() && sess.recNo() != 1) sess.first();
     ShowCount();
 }
 

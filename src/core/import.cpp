@@ -228,7 +228,11 @@ void Timpdb::startbtnClick() {
     const std::string report = storeMerge(failure);
     dm->closedb();
     dm->opendb();
-    if (mainfrm) mainfrm->ShowRunningSession();
+    // The check-in grid is let go until the hold ends, so no rule counts the reopened check-ins.
+    if (mainfrm) {
+        mainfrm->ShowRunningSession();
+        mainfrm->ShowCheckinCount();
+    }
     if (!report.empty()) throw plat::Error(report);
     plat::ProcessMessages();
 }

@@ -68,6 +68,9 @@ public:
     void ShowCheckinCount();
 
     // Check-in commands.
+    // Stores a check-in edit pending in the grid, or reports and takes back one that cannot be stored,
+    // so that it cannot block the next check-in.
+    void SettlePendingCheckin();
     void srcboxKeyPress(int& key);
     void QuickCheckIn();
     void delchkmnuClick();
@@ -145,7 +148,6 @@ private:
     void LocateShownNet();
 
     // The two roads of a check-in: a typed call sign looked up in the license table, or a picked entry.
-    void SettlePendingCheckin();
     void LicenseCheckIn(const std::string& mode);
     void EntryCheckIn(const std::string& mode);
 

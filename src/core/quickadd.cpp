@@ -111,7 +111,10 @@ void Tquickfrm::addgridKeyPress(char& Key) {
 }
 
 void Tquickfrm::addbtnClick() {
-    if (mainfrm) mainfrm->ShowRunningSession();
+    if (mainfrm) {
+        mainfrm->SettlePendingCheckin();
+        mainfrm->ShowRunningSession();
+    }
     int stored = 0;
     // A stored line leaves the grid at once, so that after a failure only unstored lines remain.
     for (int row = 0; row < addgrid->rowCount();) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/datalayer/statement.h"
 #include "platform/errors.h"
@@ -43,7 +44,36 @@ void Connection::connect() {
         throw DbError(msg + ": " + database);
     }
     db_ = db;
+    uncommittedDeletions_.clear();
+    if (watchDeletions_) installDeletionHooks();
     if (!autoCommit_) run("BEGIN");
+}
+
+void Connection::watchDeletions() {
+    if (watchDeletions_) return;
+    watchDeletions_ = true;
+    if (db_) installDeletionHooks();
+}
+
+void Connection::installDeletionHooks() {
+    sqlite3_update_hook(
+        db_,
+        [](void* self, int op, const char*, const char* table, sqlite3_int64 rowid) {
+            if (op == SQLITE_DELETE) static_cast<Connection*>(self)->uncommittedDeletions_.emplace_back(table, rowid);
+        },
+        this);
+    sqlite3_commit_hook(
+        db_,
+        [](void* self) {
+            auto& c = *static_cast<Connection*>(self);
+            const auto deleted = std::exchange(c.uncommittedDeletions_, {});
+            for (const auto& row : deleted)
+                forEachLive(c.datasets_, [&row](Dataset* ds) { ds->rowDeleted(row.first, row.second); });
+            return 0;
+        },
+        this);
+    sqlite3_rollback_hook(
+        db_, [](void* self) { static_cast<Connection*>(self)->uncommittedDeletions_.clear(); }, this);
 }
 
 void Connection::disconnect() {
@@ -144,7 +174,9 @@ bool Statement::run() {
 // Transaction
 
 Transaction::Transaction(Connection& conn, Lock lock)
-    : conn_(conn), outermost_(sqlite3_get_autocommit(conn.handle()) != 0) {
+    : conn_(conn),
+      deletionsBefore_(conn.uncommittedDeletions_.size()),
+      outermost_(sqlite3_get_autocommit(conn.handle()) != 0) {
     begun_ = lock == Lock::Immediate && outermost_;
     try {
         conn_.execute(begun_ ? "BEGIN IMMEDIATE" : "SAVEPOINT corvane_work");
@@ -163,8 +195,10 @@ Transaction::~Transaction() {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return;
     }
-    if (sqlite3_exec(db, "ROLLBACK TO corvane_work", nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (sqlite3_exec(db, "ROLLBACK TO corvane_work", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        conn_.uncommittedDeletions_.resize(std::min(deletionsBefore_, conn_.uncommittedDeletions_.size()));
         sqlite3_exec(db, "RELEASE corvane_work", nullptr, nullptr, nullptr);
+    }
 }
 
 void Transaction::commit() {

@@ -235,11 +235,30 @@ void Dataset::remove() {
 
 void Dataset::refresh() {
     checkActive();
-    checkBrowseMode();
+    const bool keepEdit = state_ == DsState::Edit && modified_ && hasRow();
+    // Its details' pending rows stay while this row stays: they follow it as it is read again.
+    if (!keepEdit && modified_) post();
+    if (!keepEdit) cancel();
+    const Row before = keepEdit ? *currentRowIfAny() : Row{};
     doRefresh();
+    if (keepEdit) keepEditOver(before);
     setEofBof(!hasRow(), !hasRow());
     notifyRows();
     rowMoved();
+}
+
+// The pending edit goes on over the row as read again: the columns it changed stay its own, the
+// others show what was stored meanwhile. Its row deleted meanwhile, there is nothing left to edit.
+void Dataset::keepEditOver(const Row& before) {
+    const Row* now = currentRowIfAny();
+    if (!now || now->rowid != before.rowid) {
+        editBuffer_ = {};
+        modified_ = false;
+        setState(DsState::Browse);
+        return;
+    }
+    for (std::size_t i = 0; i < editBuffer_.values.size(); ++i)
+        if (editBuffer_.values[i] == before.values[i]) editBuffer_.values[i] = now->values[i];
 }
 
 Field& Dataset::fieldByName(const std::string& column) {

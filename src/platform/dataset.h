@@ -76,8 +76,17 @@ public:
     void attach(Dataset* ds);
     void detach(Dataset* ds);
 
+    // From now on every deletion of a row, once committed, is told to the datasets of this file, so
+    // that a copy of a deleted row knows it: SQLite gives the next new row the highest rowid deleted.
+    void watchDeletions();
+
 private:
     friend class SqlScript;
+    friend class Transaction;
+    void installDeletionHooks();
+    // Rows deleted in the open transaction; a rollback forgets them, a commit tells the datasets.
+    std::vector<std::pair<std::string, std::int64_t>> uncommittedDeletions_;
+    bool watchDeletions_ = false;
     // Lets statements such as VACUUM run: no query keeps a statement in progress.
     void releaseStatements();
     void run(const char* sql);
@@ -254,7 +263,10 @@ public:
     bool post();
     void cancel();
     void remove();   // delete the current row
-    void refresh();  // re-read, staying on the same row where it still exists
+    // Re-reads, staying on the same row where it still exists. A modified pending edit stays pending
+    // (another window's Save must neither store nor drop it), over what was stored meanwhile in the
+    // columns it did not change; any other pending row is stored or dropped as by a move.
+    void refresh();
     bool modified() const { return modified_; }
 
     Field& fieldByName(const std::string& column);
@@ -310,6 +322,8 @@ protected:
     virtual void dropPending();             // takes the unstored new row out, back to the row before
     virtual void initNewRow(Row& row) { (void)row; }
     virtual void releaseStatement() {}
+    // A row of this file was deleted and the deletion committed (for watched connections only).
+    virtual void rowDeleted(const std::string& table, std::int64_t rowid) { (void)table, (void)rowid; }
 
     bool hasRow() const { return currentRowIfAny() != nullptr; }
     bool editing() const { return state_ == DsState::Edit || state_ == DsState::Insert; }
@@ -319,6 +333,7 @@ protected:
     void checkBrowseMode();  // post a modified pending row (its details' first), cancel an unmodified one
     void setState(DsState s);
     void rowMoved();  // data sources, then AfterScroll
+    void keepEditOver(const Row& before);
     void notifyRows();
     void notifyData(Field* f);
     void fire(const Event& e);
@@ -393,6 +408,7 @@ protected:
     void placePending(bool atEnd) override;
     void dropPending() override;
     void initNewRow(Row& row) override;
+    void rowDeleted(const std::string& table, std::int64_t rowid) override;
 
 private:
     friend class DataSource;
@@ -473,6 +489,7 @@ public:
 
 private:
     Connection& conn_;
+    std::size_t deletionsBefore_;  // what a rollback to this savepoint leaves of the deletions seen
     bool outermost_;      // begun outside any transaction
     bool begun_ = false;  // begun by BEGIN IMMEDIATE rather than as a savepoint
     bool open_ = true;

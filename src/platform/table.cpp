@@ -12,6 +12,10 @@ namespace plat {
 
 using namespace datalayer;
 
+namespace {
+const std::string DeletedMeanwhile = "the row is no longer in the database (deleted meanwhile); nothing was stored";
+}
+
 struct Table::Impl {
     Impl(Connection& conn, const std::string& table, const std::vector<std::unique_ptr<Field>>& fields)
         : shape{conn, table, fields, order}, rows(std::make_unique<CachedRows>(shape)) {}
@@ -22,6 +26,13 @@ struct Table::Impl {
     std::vector<std::string> masterFields, linkedFields;
     std::vector<std::size_t> linkedIndex;
     std::optional<std::int64_t> onlyRow;  // a copy of one row: its rowid (0: no row)
+    bool gone = false;                     // that row was deleted since it was read
+    std::int64_t masterRowRead = 0;        // the master's row when the detail's rows were last read
+
+    std::int64_t masterRow() const {
+        Dataset* m = master ? master->dataSet() : nullptr;
+        return m && m->active() ? m->rowId() : 0;
+    }
     TableShape shape;
     std::unique_ptr<TableRows> rows;
 
@@ -81,7 +92,14 @@ void Table::setMaster(DataSource* master, const std::string& masterFields, const
 void Table::openOnRow(std::int64_t rowid) {
     close();
     d_->onlyRow = rowid;
+    conn_.watchDeletions();
     open();
+}
+
+// A copy's row is known gone for good: the rowid may already name a row stored since.
+void Table::rowDeleted(const std::string& table, std::int64_t rowid) {
+    const Row* held = d_->onlyRow ? currentRowIfAny() : nullptr;
+    if (held && held->rowid == rowid && sameName(table, table_)) d_->gone = true;
 }
 
 void Table::detachMaster() { d_->master = nullptr; }
@@ -89,6 +107,10 @@ void Table::detachMaster() { d_->master = nullptr; }
 // The detail always follows: rows of the master's old row must not stay in sight under its new one.
 void Table::masterChanged() {
     if (!active()) return;
+    // The master still on the same stored row (stored anew, say): an edit pending here stays, as under
+    // a re-read.
+    if (state() == DsState::Edit && modified() && d_->masterRow() != 0 && d_->masterRow() == d_->masterRowRead)
+        return refresh();
     std::exception_ptr failure;
     // A closing master takes the pending detail row with it: closing never stores a row.
     if (d_->master && !(d_->master->dataSet() && d_->master->dataSet()->active())) {
@@ -112,6 +134,7 @@ void Table::masterChanged() {
 // Opens or re-reads: checks the columns, resolves order and link, then reads (cached) or stands on
 // the first row (large).
 void Table::doOpen() {
+    d_->gone = false;
     const auto cols = tableColumns(conn_.handle(), table_);
     if (fields_.empty())
         for (const auto& c : cols) addField(c.name, kindOfType(c.type), sizeOfType(c.type));
@@ -131,6 +154,7 @@ void Table::doOpen() {
     }
     d_->linkedIndex.clear();
     for (const auto& column : d_->linkedFields) d_->linkedIndex.push_back(std::size_t(fieldByName(column).index_));
+    d_->masterRowRead = d_->masterRow();
     d_->rows->open(d_->linkFilter(*this));
 }
 
@@ -171,6 +195,7 @@ bool Table::doLocate(const std::vector<Field*>& fields, const std::vector<std::s
 
 void Table::doRefresh() {
     const Row* r = currentRowIfAny();
+    d_->masterRowRead = d_->masterRow();
     d_->rows->refresh(r ? r->rowid : 0, d_->linkFilter(*this));
 }
 
@@ -195,6 +220,7 @@ void Table::doStoreInsert(Row& row) {
 }
 
 void Table::doStoreEdit(const Row& row) {
+    if (d_->gone) throw DbError("Table " + table_ + ": " + DeletedMeanwhile);
     const Row& before = *currentRowIfAny();
     std::string sets;
     Sql q;
@@ -210,8 +236,7 @@ void Table::doStoreEdit(const Row& row) {
     sqlite3* db = conn_.handle();
     Stmt s(db, q, "Table " + table_);
     s.step();
-    if (sqlite3_changes(db) == 0)
-        throw DbError("Table " + table_ + ": the row is no longer in the database (deleted meanwhile); nothing was stored");
+    if (sqlite3_changes(db) == 0) throw DbError("Table " + table_ + ": " + DeletedMeanwhile);
 }
 
 void Table::keepStored(const Row& row) { d_->rows->stored(row); }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 
@@ -42,15 +41,6 @@ protected:
         RunningProgram::SetUp();
         Seed(LogRows);
         Start();
-    }
-
-    // Where a mouse click hits the tick box of a cell.
-    static QPoint TickBox(plat::DBGrid* grid, int row, int column) {
-        QStyleOptionViewItem opt;
-        opt.initFrom(grid->viewport());
-        opt.rect = grid->visualRect(grid->model()->index(row, column));
-        opt.features = QStyleOptionViewItem::HasCheckIndicator;
-        return grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, grid).center();
     }
 
     static int HighlightedRow(plat::DBGrid* grid) {

@@ -392,3 +392,215 @@ TEST_F(PendingRows, ALogImportClosesTheEditWindowsAndStoresNoneOfTheirChanges) {
     EXPECT_EQ(Etime("S-OLD"), "21:0");
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
 }
+
+// SQLite gives a new row the highest rowid deleted before: an edit window left open on a deleted row
+// says so at Save and writes nothing into the row that took its place, whichever window made it.
+TEST_F(PendingRows, AStaleEditWindowNeverWritesIntoTheRowThatTookItsRowid) {
+    const auto confirmDelete = [] { WhenModal([](QWidget*) { QTest::mouseClick(warnfrm->okbtn, Qt::LeftButton); }); };
+    const auto saveSaysDeleted = [&](TRowWindow* w, plat::StyledButton* save) {
+        sink.clear();
+        QApplication::setActiveWindow(w);
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_NE(sink.errors.front().find("deleted meanwhile"), std::string::npos) << sink.errors.front();
+        EXPECT_TRUE(w->showing());
+    };
+
+    // Nets: the newest net edited, deleted, and a new one added in its place.
+    const std::string alphaRowid = Stored("SELECT rowid FROM nets WHERE name = 'Alpha Net'");
+    mainfrm->maintmnu->trigger();
+    ClickRow(netfrm->DBGrid1, 0);
+    ASSERT_EQ(dm->netsname->asString(), "Alpha Net");
+    QTest::mouseClick(netfrm->editbtn, Qt::LeftButton);
+    Retype(ednetfrm->purtxt, "Stale purpose");
+    confirmDelete();
+    QTest::mouseClick(netfrm->delbtn, Qt::LeftButton);
+    ASSERT_TRUE(ModalActionsDone());
+    QTest::mouseClick(netfrm->addbtn, Qt::LeftButton);
+    Retype(addnetfrm->nettxt, "Zulu Net");
+    Retype(addnetfrm->scedtxt, "Sundays");
+    Retype(addnetfrm->purtxt, "Zulu purpose");
+    QTest::mouseClick(addnetfrm->savebtn, Qt::LeftButton);
+    ASSERT_EQ(Stored("SELECT rowid FROM nets WHERE name = 'Zulu Net'"), alphaRowid);
+    saveSaysDeleted(ednetfrm, ednetfrm->savebtn);
+    EXPECT_EQ(Stored("SELECT name || '/' || purp FROM nets ORDER BY name"), "Tuesday Net/Weekly|Zulu Net/Zulu purpose");
+    QTest::mouseClick(ednetfrm->closebtn, Qt::LeftButton);
+    QTest::mouseClick(addnetfrm->closebtn, Qt::LeftButton);
+    QTest::mouseClick(netfrm->closebtn, Qt::LeftButton);
+
+    // Sessions: the running session's date and start time changed in the editor, the session deleted,
+    // and a new one started that gets its rowid and two check-ins.
+    ClickNewSession();
+    const std::string gone = cursession;
+    TypeEndTimeInEditor(gone, "22:2");
+    Retype(edsesfrm->datetxt, "01/01/2020");
+    Retype(edsesfrm->stxt, "1:11");
+    const std::string sessionRowid = Stored("SELECT rowid FROM sessions WHERE session = '" + gone + "'");
+    confirmDelete();
+    histfrm->delmnu->trigger();
+    ASSERT_TRUE(ModalActionsDone());
+    QTest::mouseClick(histfrm->closebtn, Qt::LeftButton);
+    plat::SetClock(plat::DateTime{2026, 10, 5, 9, 30, 0, 0});
+    ClickMainWindow();
+    ClickNewSession();
+    const std::string id = cursession;
+    ASSERT_NE(id, gone);
+    ASSERT_EQ(Stored("SELECT rowid FROM sessions WHERE session = '" + id + "'"), sessionRowid);
+    TypeAndEnter("wqzz123");
+    TypeAndEnter("wqbb");
+    saveSaysDeleted(edsesfrm, edsesfrm->savebtn);
+    EXPECT_EQ(Stored("SELECT date || ' ' || stime || ' ' || ifnull(etime, '') FROM sessions WHERE session = '" + id + "'"),
+              "10/05/2026 9:30 ");
+    EXPECT_EQ(Stored("SELECT group_concat(callsign || ' ' || date) FROM checkin WHERE session = '" + id + "'"),
+              "WQZZ123 10/05/2026,WQBB222 10/05/2026");
+    QTest::mouseClick(edsesfrm->closebtn, Qt::LeftButton);
+
+    // Members: the newest member edited, deleted, and a licensee logged who becomes a member.
+    const std::string memberRowid = Stored("SELECT max(rowid) FROM members");
+    ASSERT_EQ(Stored("SELECT callsign FROM members WHERE rowid = " + memberRowid), "WQZZ123");
+    mainfrm->pages->setCurrentWidget(mainfrm->peeptab);
+    RightClickMenu(mainfrm->membergrid, 2, mainfrm->peepsmnu, mainfrm->edpeeps);
+    ASSERT_EQ(edpeepfrm->calltxt->text(), "WQZZ123");
+    Retype(edpeepfrm->loctxt, "Stale town");
+    ClickMainWindow();
+    ClickRow(mainfrm->membergrid, 2);
+    confirmDelete();
+    RightClickMenu(mainfrm->membergrid, 2, mainfrm->peepsmnu, mainfrm->delpeeps);
+    ASSERT_TRUE(ModalActionsDone());
+    TypeAndEnter("wqzz789");
+    ASSERT_EQ(Stored("SELECT callsign FROM members WHERE rowid = " + memberRowid), "WQZZ789");
+    saveSaysDeleted(edpeepfrm, edpeepfrm->savebtn);
+    EXPECT_EQ(Stored("SELECT callsign || ' ' || location FROM members WHERE rowid = " + memberRowid), "WQZZ789 Nampa");
+}
+
+// A window's Save stores its own change; what another window holds typed and unsaved in the same row
+// stays pending there, shown, until that window's own Save stores it.
+TEST_F(PendingRows, ASaveStoresNoOtherWindowsUnsavedChange) {
+    ClickNewSession();
+    const std::string id = cursession;
+    TypeAndEnter("wqzz123");
+    TypeEndTimeInEditor(id, "22:2");
+    Retype(edsesfrm->datetxt, "10/06/2026");
+    ClickMainWindow();
+    Retype(mainfrm->netnametxt, "alpha net");
+    mainfrm->chkgrid->reload();
+    QTest::mouseClick(mainfrm->chkgrid->viewport(), Qt::LeftButton, {}, TickBox(mainfrm->chkgrid, 0, 7));  // Traffic
+    ASSERT_TRUE(dm->checkins.modified());
+    QApplication::setActiveWindow(edsesfrm);
+    Retype(edsesfrm->sestxt, "beta net");
+    QTest::mouseClick(edsesfrm->savebtn, Qt::LeftButton);
+    const auto session = [&] {
+        return Stored("SELECT netname || ' ' || etime || ' ' || date FROM sessions WHERE session = '" + id + "'");
+    };
+    const auto checkin = [&] { return Stored("SELECT ifnull(traffic, 0) || ' ' || date FROM checkin"); };
+    EXPECT_EQ(session(), "Beta Net 22:2 10/06/2026");
+    EXPECT_EQ(checkin(), "0 10/06/2026");
+    // The main window's changes stay pending and shown, over what the editor stored.
+    EXPECT_EQ(mainfrm->netnametxt->text(), "alpha net");
+    EXPECT_TRUE(dm->sess.modified());
+    EXPECT_EQ(dm->sessetime->asString(), "22:2");
+    EXPECT_EQ(mainfrm->datetxt->text(), "10/06/2026");
+    EXPECT_TRUE(dm->checkins.modified());
+    EXPECT_TRUE(dm->checkinstraffic->asBoolean());
+    ClickMainWindow();
+    QTest::mouseClick(mainfrm->savebtn, Qt::LeftButton);
+    EXPECT_EQ(session(), "Alpha Net 22:2 10/06/2026");
+    EXPECT_EQ(checkin(), "0 10/06/2026");
+    mainfrm->chkgrid->setFocus();
+    QTest::keyClick(mainfrm->chkgrid, Qt::Key_Return);
+    EXPECT_EQ(checkin(), "1 10/06/2026");
+
+    // A cell typed in the People grid, and Edit People saving the same member.
+    mainfrm->pages->setCurrentWidget(mainfrm->peeptab);
+    ClickRow(mainfrm->membergrid, 1);
+    ASSERT_EQ(dm->memberscallsign->asString(), "WQCC333");
+    QApplication::setActiveWindow(mainfrm);
+    mainfrm->membergrid->setFocus();
+    mainfrm->membergrid->setCurrentIndex(mainfrm->membergrid->model()->index(1, 2));
+    QTest::keyClick(mainfrm->membergrid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "grid town");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    ASSERT_EQ(dm->memberslocation->asString(), "grid town");
+    RightClickMenu(mainfrm->membergrid, 1, mainfrm->peepsmnu, mainfrm->edpeeps);
+    ASSERT_EQ(edpeepfrm->calltxt->text(), "WQCC333");
+    Retype(edpeepfrm->loctxt, "window city");
+    QTest::mouseClick(edpeepfrm->savebtn, Qt::LeftButton);
+    EXPECT_EQ(Stored("SELECT location FROM members WHERE callsign = 'WQCC333'"), "Window City");
+    EXPECT_TRUE(dm->members.modified());
+    EXPECT_EQ(dm->memberscallsign->asString(), "WQCC333");
+    EXPECT_EQ(dm->memberslocation->asString(), "grid town");
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+}
+
+// A check-in edit left in the grid that cannot be stored (its call sign blanked) is reported and
+// taken back, as by the other check-in roads: Quick Add still logs its lines, with their service.
+TEST_F(PendingRows, QuickAddSettlesABrokenGridEditFirst) {
+    ClickNewSession();
+    TypeAndEnter("wqzz123");
+    sink.clear();
+    QApplication::setActiveWindow(mainfrm);
+    mainfrm->chkgrid->setFocus();
+    QTest::keyClick(mainfrm->chkgrid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    ASSERT_EQ(dm->checkinscallsign->asString(), "");
+    QuickAdd("wqqq111", "quinn quill");
+    EXPECT_EQ(Stored("SELECT group_concat(callsign || ' ' || type) FROM (SELECT * FROM checkin ORDER BY seq)"),
+              "WQZZ123 GMRS,WQQQ111 GMRS");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors.front().find("callsign"), std::string::npos) << sink.errors.front();
+    EXPECT_FALSE(quickfrm->isVisible());
+    EXPECT_EQ(mainfrm->chknum->text().toStdString(), "2");
+}
+
+// A log import reopens the log under the shown session: its count still reads its check-ins.
+TEST_F(PendingRows, TheCheckInCountIsTrueAfterALogImport) {
+    ClickNewSession();
+    for (int i = 0; i < 25; ++i)
+        dm->ndb.execute("INSERT INTO checkin (callsign, name, date, session, seq, type) VALUES ('WQX" +
+                        std::to_string(100 + i) + "', 'X', '10/05/2026', '" + cursession +
+                        "', '2026-10-05 09:06:00.000', 'GMRS')");
+    dm->checkins.refresh();
+    ASSERT_EQ(mainfrm->chknum->text().toStdString(), "25");
+    const fs::path folder = folders.root.path() / "incoming";
+    fs::create_directories(folder);
+    fs::copy_file(TemplateDir() / "net.db1", folder / ExportDbName);
+    mainfrm->MenuItem7->trigger();
+    ASSERT_TRUE(impdb->showing());
+    impdb->dbtxt->setText(QString::fromStdString(folder.string() + "/"));
+    QTest::mouseClick(impdb->startbtn, Qt::LeftButton);
+    QTest::mouseClick(impdb->closebtn, Qt::LeftButton);
+    ClickMainWindow();
+    EXPECT_EQ(mainfrm->sesslbl->text().toStdString(), cursession);
+    EXPECT_EQ(mainfrm->chknum->text().toStdString(), "25");
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+}
+
+// New Session whose store fails at its very end, after the session row was posted: neither the
+// windows nor the cached rows keep a session the log does not hold.
+TEST_F(PendingRows, ANewSessionThatCannotBeCommittedLeavesNoSessionBehind) {
+    dm->ndb.execute("PRAGMA foreign_keys = ON;"
+                    "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                    "CREATE TABLE child (ref INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED);"
+                    "CREATE TRIGGER orphan AFTER INSERT ON sessions BEGIN INSERT INTO child VALUES (42); END;");
+    mainfrm->histmnu->trigger();
+    ClickMainWindow();
+    RunningProgram::ClickNewSession("Tuesday Net", "bob bell");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors.front().find("FOREIGN KEY"), std::string::npos) << sink.errors.front();
+    EXPECT_EQ(Stored("SELECT group_concat(session) FROM sessions"), "S-OLD");
+    EXPECT_EQ(dm->sess.recordCount(), 1);
+    EXPECT_EQ(dm->sesssession->asString(), "S-OLD");
+    EXPECT_EQ(histfrm->DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(mainfrm->sesslbl->text().toStdString(), "S-OLD");
+    EXPECT_TRUE(cursession.empty());
+    EXPECT_FALSE(mainfrm->sessactive);
+    EXPECT_TRUE(mainfrm->newbtn->isEnabled());
+    EXPECT_FALSE(mainfrm->endbtn->isEnabled());
+    TypeAndEnter("wqzz123");
+    EXPECT_EQ(Stored("SELECT session FROM checkin"), "S-OLD");
+}

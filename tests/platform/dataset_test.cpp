@@ -993,3 +993,68 @@ TEST(Dataset, LargeTablesAndQueriesReadByIndexWithoutMoving) {
     g.moveTo(LicenseDb::rows + 10);
     EXPECT_EQ(g.recNo(), LicenseDb::rows);
 }
+
+// A copy of one row refuses its Save once a deletion of that row was committed, even when a new row
+// has taken the rowid since; a deletion taken back (a rolled-back transaction or savepoint, a failed
+// statement) leaves the copy's Save storing into its row.
+TEST(Dataset, ACopyOfADeletedRowNeverStoresIntoTheRowThatReusedItsRowid) {
+    LogDb db;
+    db.conn.execute("INSERT INTO members (callsign, location) VALUES ('K1A', 'a'), ('K2B', 'b');"
+                    "CREATE TRIGGER refuse AFTER DELETE ON members WHEN old.callsign = 'K9F' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    Table copy(db.conn, "copy", "members");
+    copy.addFieldsLike(db.members);
+    const auto editCopy = [&](const char* location) {
+        copy.openOnRow(2);
+        copy.edit();
+        copy.fieldByName("location").setAsString(location);
+    };
+    const auto members = [&] { return Scalar(db.conn, "SELECT group_concat(callsign || location) FROM members"); };
+
+    struct TakenBack {
+        const char* what;
+        std::function<void()> deleteAndTakeBack;
+    };
+    const std::vector<TakenBack> takenBack = {
+        {"transaction rolled back",
+         [&] {
+             plat::Transaction t(db.conn);
+             db.conn.execute("DELETE FROM members WHERE rowid = 2");
+         }},
+        {"savepoint rolled back",
+         [&] {
+             plat::Transaction outer(db.conn, plat::Transaction::Lock::Immediate);
+             {
+                 plat::Transaction inner(db.conn);
+                 db.conn.execute("DELETE FROM members WHERE rowid = 2");
+             }
+             outer.commit();
+         }},
+        {"statement failed",
+         [&] {
+             db.conn.execute("UPDATE members SET callsign = 'K9F' WHERE rowid = 2");
+             EXPECT_THROW(db.conn.execute("DELETE FROM members WHERE rowid = 2"), DbError);
+             db.conn.execute("UPDATE members SET callsign = 'K2B' WHERE rowid = 2");
+         }},
+    };
+    for (const TakenBack& c : takenBack) {
+        SCOPED_TRACE(c.what);
+        editCopy(c.what);
+        c.deleteAndTakeBack();
+        EXPECT_TRUE(copy.post());
+        EXPECT_EQ(members(), std::string("K1Aa,K2B") + c.what);
+    }
+
+    editCopy("stale");
+    db.conn.execute("DELETE FROM members WHERE rowid = 2");
+    db.conn.execute("INSERT INTO members (callsign, location) VALUES ('K3C', 'c')");
+    ASSERT_EQ(Scalar(db.conn, "SELECT rowid FROM members WHERE callsign = 'K3C'"), "2");
+    EXPECT_NE(Message([&] { copy.post(); }).find("deleted meanwhile"), std::string::npos);
+    EXPECT_EQ(members(), "K1Aa,K3Cc");
+    EXPECT_TRUE(copy.modified());
+
+    // Opened again, the copy holds the row now stored under that rowid.
+    editCopy("new");
+    EXPECT_TRUE(copy.post());
+    EXPECT_EQ(members(), "K1Aa,K3Cnew");
+}

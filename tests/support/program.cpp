@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "app/forms.h"
@@ -10,6 +12,7 @@
 #include "core/main.h"
 #include "core/netsel.h"
 #include "platform/dataset.h"
+#include "platform/dbgrid.h"
 #include "platform/form.h"
 #include "platform/printer.h"
 #include "platform/qtext.h"
@@ -18,6 +21,14 @@
 #include "support/modal.h"
 
 namespace testsupport {
+
+QPoint TickBox(plat::DBGrid* grid, int row, int column) {
+    QStyleOptionViewItem opt;
+    opt.initFrom(grid->viewport());
+    opt.rect = grid->visualRect(grid->model()->index(row, column));
+    opt.features = QStyleOptionViewItem::HasCheckIndicator;
+    return grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, grid).center();
+}
 
 void WriteCompleteConfig(const ProgramFolders& folders, const std::string& printer) {
     cfg = TCfgRec{};

@@ -8,10 +8,18 @@
 
 #include "support/folders.h"
 
+class QPoint;
+namespace plat {
+class DBGrid;
+}
+
 namespace testsupport {
 
 // One result row of a query, each column as text.
 using Row = std::vector<std::string>;
+
+// Where the tick box of a grid's cell is drawn, in the grid's viewport.
+QPoint TickBox(plat::DBGrid* grid, int row, int column);
 
 // The rows an SQL text selects from a database file, read through a connection of its own; null
 // reads "NULL".
