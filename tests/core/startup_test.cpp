@@ -580,3 +580,28 @@ TEST_F(StartupProcess, ALogThatCannotBeWrittenIsSaidAtStartAndLeftAsItIs) {
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_TRUE(ReadFile(log) == before);
 }
+
+// A record another program wrote, in Windows-1252: the start says nothing, Config > Organization
+// shows its texts, and the file stays as it was until Save stores them in UTF-8.
+TEST_F(Startup, ARecordOfAnotherProgramIsShownWholeAndKeptUntilSaved) {
+    WriteCompleteConfig(folders);
+    std::string record = ReadFile(folders.data() + "net.cfg");
+    const std::string name = "Caf\xE9 \xFF\xFE club", city = "M\xFCnchen";
+    record.replace(0, 1 + name.size(), static_cast<char>(name.size()) + name);
+    record.replace(512, 1 + city.size(), static_cast<char>(city.size()) + city);
+    WriteFile(folders.data() + "net.cfg", record);
+    Start();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_FALSE(cfgfrm->showing());
+    EXPECT_TRUE(ReadFile(folders.data() + "net.cfg") == record);
+
+    mainfrm->cfgmnu->trigger();
+    ASSERT_TRUE(cfgfrm->showing());
+    EXPECT_EQ(cfgfrm->nametxt->text(), QString::fromUtf8("Caf\xC3\xA9 \xC3\xBF\xC3\xBE club"));
+    EXPECT_EQ(cfgfrm->citytxt->text(), QString::fromUtf8("M\xC3\xBCnchen"));
+    cfgfrm->savebtn->click();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    const std::string saved = ReadFile(folders.data() + "net.cfg");
+    const std::string savedName = "Caf\xC3\xA9 \xC3\xBF\xC3\xBE Club";
+    EXPECT_EQ(saved.substr(0, 1 + savedName.size()), static_cast<char>(savedName.size()) + savedName);
+}
