@@ -605,3 +605,27 @@ TEST_F(Startup, ARecordOfAnotherProgramIsShownWholeAndKeptUntilSaved) {
     const std::string savedName = "Caf\xC3\xA9 \xC3\xBF\xC3\xBE Club";
     EXPECT_EQ(saved.substr(0, 1 + savedName.size()), static_cast<char>(savedName.size()) + savedName);
 }
+
+namespace {
+using StartupOnALog = RunningProgram;
+}  // namespace
+
+// A log a newer program wrote is refused at start, naming it and both versions; a check-in typed then
+// stores nothing, and the file stays byte for byte as it was, closing included.
+TEST_F(StartupOnALog, ALogFromANewerProgramIsRefusedAndLeftAsItIs) {
+    const std::string log = folders.data() + "net.db";
+    Seed(R"sql(
+PRAGMA user_version = 2;
+INSERT INTO members (callsign, Name, location, current, Type) VALUES ('WQBB222', 'Bob Bell', 'Nampa', '-1', 'GMRS');
+INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) VALUES
+  ('S-NEW', '10/05/2026', '09:00', '', 'Bob Bell', 'Tuesday Net', '2026-10-05 09:00:00.000', 'GMRS');
+)sql");
+    const std::string before = ReadFile(log);
+    Start();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    for (const std::string& said : {log, std::string("schema version 2"), std::string("schema version 1")})
+        EXPECT_NE(sink.errors[0].find(said), std::string::npos) << sink.errors[0];
+    TypeAndEnter("wqbb222");
+    TearDown();
+    EXPECT_TRUE(ReadFile(log) == before);
+}
