@@ -629,3 +629,29 @@ INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servty
     TearDown();
     EXPECT_TRUE(ReadFile(log) == before);
 }
+
+// A folder with files in the lock's place cannot be taken over: the start says so once, naming the
+// folder, the lock file and why, and goes on without the lock.
+TEST(DataFolderLock, AFolderThatCannotBeLockedIsSaidOnce) {
+    ProgramFolders folders;
+    RecordingSink sink;
+    const std::string lock = folders.data() + "corvane.lock";
+    fs::create_directories(lock);
+    WriteFile(lock + "/kept.txt", "the user's file");
+    EXPECT_NE(LockDataFolder(), nullptr);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    for (const std::string& said : {folders.data(), lock, std::generic_category().message(ENOTEMPTY)})
+        EXPECT_NE(sink.errors[0].find(said), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(ReadFile(lock + "/kept.txt"), "the user's file");
+}
+
+// The real program on a data folder it cannot lock shows the one report before its main window, and
+// runs.
+TEST_F(StartupProcess, AFolderThatCannotBeLockedIsSaidAtStart) {
+    WriteCompleteConfig(folders);
+    fs::create_directories(folders.data() + "corvane.lock");
+    WriteFile(folders.data() + "corvane.lock/kept.txt", "the user's file");
+    QProcess& program = Launch();
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 1);
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
