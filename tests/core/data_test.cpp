@@ -198,7 +198,7 @@ TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {
 }
 
 // The file keeps its schema version; a step that is not needed changes nothing, and a missing or
-// damaged table is named for what it is, with the file left as it was.
+// damaged table, or a file of a newer program, is named for what it is, with the file left as it was.
 TEST(DataModule, LogDatabaseUpgradesStepByStep) {
     const struct {
         const char* what;
