@@ -16,6 +16,8 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/textlimit.h"
+#include "platform/wholefile.h"
 
 namespace fs = std::filesystem;
 
@@ -63,11 +65,49 @@ std::string UserDataBase() {
 
 std::string CfgPath() { return datadir + "net.cfg"; }
 
+bool IsUtf8(const std::string& bytes) { return plat::fromQ(plat::toQ(bytes)) == bytes; }
+
 // Text a user could have typed: whole UTF-8 characters and no control characters.
 bool Readable(const std::string& text) {
     if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
         return false;
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString() == text;
+    return IsUtf8(text);
+}
+
+// Records written by other programs or edited by hand hold single-byte text.
+QString FromWindows1252(const std::string& bytes) {
+    // 0x80 to 0x9F; the five bytes the code page leaves unassigned stay control characters.
+    static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t{b});
+    }
+    return text;
+}
+
+// A full field whose last character the 255-byte cut split keeps the whole characters before it.
+std::string WithoutSplitCharacter(const std::string& bytes) {
+    for (std::size_t tail = 1; tail < 4 && tail < bytes.size(); ++tail) {
+        const auto lead = static_cast<unsigned char>(bytes[bytes.size() - tail]);
+        if (lead >= 0xC2) return bytes.substr(0, bytes.size() - tail);
+        if ((lead & 0xC0) != 0x80) break;
+    }
+    return bytes;
+}
+
+// A field's text as the dialog would take it: UTF-8 as it is, other bytes as Windows-1252, without
+// control characters.
+std::string RecordText(const TCfgText& field) {
+    std::string bytes = field.str();
+    if (field.len == sizeof field.data && !IsUtf8(bytes) && IsUtf8(WithoutSplitCharacter(bytes)))
+        bytes = WithoutSplitCharacter(bytes);
+    int caret = 0;
+    return plat::fromQ(plat::StorableText(IsUtf8(bytes) ? plat::toQ(bytes) : FromWindows1252(bytes), false, caret));
 }
 
 // A folder text from the file is used only when it names a full path: a relative one would land in
@@ -96,6 +136,18 @@ void EnsureFolder(const std::string& name) {
     MakeFolder(name);
 }
 
+void MakeConfigFolders() {
+    const std::string dldir = cfg.dldir.str();
+    EnsureFolder(cfg.dbdir.str());
+    EnsureFolder(dldir);
+    // Without a download folder there is nothing for the two subfolders to go with.
+    if (!dldir.empty()) {
+        EnsureFolder(dldir + "gmrs");
+        EnsureFolder(dldir + "ham");
+    }
+    EnsureFolder(cfg.expdir.str());
+}
+
 // Reads at most one record; answers how many bytes the file holds (one more than a record when it is
 // longer), or -1 when it cannot be read at all.
 long ReadRecord(const std::string& path, TCfgRec& rec) {
@@ -109,27 +161,12 @@ long ReadRecord(const std::string& path, TCfgRec& rec) {
     return failed ? -1 : static_cast<long>(n);
 }
 
-// Empties the text fields that are not text and answers whether the folders can all be used.
+// Reads the text fields as text and answers whether the folders can all be used.
 bool Repair(TCfgRec& rec) {
     for (TCfgText* t : {&rec.orgname, &rec.orgaddr, &rec.orgcity, &rec.orgstate, &rec.orgzip, &rec.orgphone,
                         &rec.orgcontact, &rec.prnname})
-        if (!Readable(t->str())) t->set("");
+        if (const std::string text = RecordText(*t); text != t->str()) t->set(text);
     return UsableFolder(rec.dbdir.str()) && UsableFolder(rec.expdir.str()) && UsableFolder(rec.dldir.str());
-}
-
-// Written beside the old file and renamed over it, so a failed write keeps the previous record.
-void WriteRecord(const std::string& path, const TCfgRec& rec) {
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw plat::IoError(path, errno);
-    bool ok = std::fwrite(&rec, 1, sizeof rec, f) == sizeof rec && std::fflush(f) == 0;
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        throw plat::IoError(path, err);
-    }
 }
 
 void SetDefaultFolders() {
@@ -160,16 +197,15 @@ void LoadConfig() {
     const std::string path = CfgPath();
     TCfgRec rec;
     const long n = ReadRecord(path, rec);
+    const bool missing = n < 0;
     bool sound = false;
-    bool damaged = false;
-    if (n >= 0) {
+    if (!missing) {
         // A record of the earlier layout ends before defmode, which the read left at 0 (GMRS); of a
         // longer file the first record is used.
         const bool whole = n == static_cast<long>(TOldCfgRecSize) || n >= static_cast<long>(sizeof rec);
         sound = Repair(rec) && whole;
-        damaged = !sound;
         cfg = rec;
-        if (damaged)
+        if (!sound)
             plat::ReportError("The configuration file " + path +
                               " is damaged. Corvane asks for the configuration again, keeping what could be read; "
                               "the file stays as it is until the configuration is saved.");
@@ -178,25 +214,22 @@ void LoadConfig() {
     nodbdir = !sound || cfg.dbdir.str().empty();
     // Missing, unreadable or damaged: the texts that could be read stay, the folders start over.
     if (!sound) SetDefaultFolders();
-    // A damaged record is the operator's own: only what they save replaces it.
-    if (!damaged) {
+    // The operator's record is only ever replaced by what they save; a missing one is made now.
+    if (missing) {
         std::error_code ec;
-        if (!sound) fs::remove(path, ec);
+        fs::remove(path, ec);
         EnsureFoldersAndSaveConfig();
+    } else if (sound) {
+        MakeConfigFolders();
+        exportdir = cfg.expdir.str();
     }
     gmrsmode = cfg.defmode == 0;
 }
 
 void EnsureFoldersAndSaveConfig() {
-    const std::string dldir = cfg.dldir.str();
-    EnsureFolder(cfg.dbdir.str());
-    EnsureFolder(dldir);
-    // Without a download folder there is nothing for the two subfolders to go with.
-    if (!dldir.empty()) {
-        EnsureFolder(dldir + "gmrs");
-        EnsureFolder(dldir + "ham");
-    }
-    EnsureFolder(cfg.expdir.str());
-    WriteRecord(CfgPath(), cfg);
+    MakeConfigFolders();
+    plat::WholeFile file(CfgPath());
+    file.write(reinterpret_cast<const char*>(&cfg), sizeof cfg);
+    file.commit();
     exportdir = cfg.expdir.str();
 }

@@ -53,8 +53,9 @@ void InitFolders(const std::string& exeFolder);
 // names only when its parent exists. Raises plat::IoError naming the folder and the cause.
 void MakeDataFolder();
 
-// Loads net.cfg into cfg (defaults when missing or unreadable), sets nodbdir, dlgresult, gmrsmode,
-// creates the folders and rewrites the file.
+// Loads net.cfg into cfg (defaults when missing or unreadable), sets nodbdir, dlgresult, gmrsmode and
+// creates the folders. The file is written only when there was none: a record that is there stays as
+// it is until the operator saves the configuration.
 void LoadConfig();
 
 // Creates the folders named by cfg (one level each), writes net.cfg, sets exportdir.

@@ -97,6 +97,23 @@ void AddServiceTypes(plat::Connection& db) {
 using UpgradeStep = void (*)(plat::Connection&);
 const UpgradeStep UpgradeSteps[] = {AddServiceTypes};
 
+int SchemaVersion(plat::Connection& db) {
+    plat::Query version(db, "version");
+    version.sql = "PRAGMA user_version";
+    version.open();
+    return std::stoi(version.fields().front()->asString());
+}
+
+// A log a newer program wrote may hold rules this one does not know: it is neither upgraded nor used.
+void RequireKnownSchema(plat::Connection& db) {
+    const int version = SchemaVersion(db);
+    const auto known = std::size(UpgradeSteps);
+    if (version > static_cast<int>(known))
+        throw plat::DbError("it was written by a newer Corvane, at schema version " + std::to_string(version) +
+                            ", and this Corvane knows schema version " + std::to_string(known) +
+                            " at most. The file is left as it is: use it with the newer Corvane");
+}
+
 // The rules that keep the main window's counter and buttons right run only while it shows.
 bool MainShowing() { return mainfrm && mainfrm->showing(); }
 
@@ -355,6 +372,7 @@ void Tdm::opendb() {
     logWriteProblem_ = ndb.writeProblem();
     try {
         // Upgraded and opened in one go: a file whose tables still do not open is left as it was.
+        RequireKnownSchema(ndb);
         std::optional<plat::Transaction> upgrade;
         if (logWriteProblem_.empty()) {
             upgrade.emplace(ndb);
@@ -449,11 +467,7 @@ void Tdm::AllOrNothing(const std::function<void()>& work) {
 }
 
 void Tdm::migratedb() {
-    plat::Query version(ndb, "version");
-    version.sql = "PRAGMA user_version";
-    version.open();
-    const std::size_t done = static_cast<std::size_t>(std::max(0, std::stoi(version.fields().front()->asString())));
-    version.close();
+    const std::size_t done = static_cast<std::size_t>(std::max(0, SchemaVersion(ndb)));
     for (std::size_t step = done; step < std::size(UpgradeSteps); ++step) {
         UpgradeSteps[step](ndb);
         ndb.execute("PRAGMA user_version = " + std::to_string(step + 1));

@@ -543,13 +543,21 @@ std::string DataFolderLock() { return datadir + "corvane.lock"; }
 }  // namespace
 
 std::unique_ptr<plat::LockFile> LockDataFolder() {
+    bool folderMade = true;
     try {
         MakeDataFolder();
     } catch (const plat::IoError&) {
-        // No lock can be made; the data module reports the folder when it cannot make it either.
+        folderMade = false;  // the data module reports the folder when it cannot make it either
     }
     auto lock = std::make_unique<plat::LockFile>(DataFolderLock());
-    if (lock->tryLock() == plat::LockFile::Result::HeldByOther) return nullptr;
+    const auto result = lock->tryLock();
+    if (result == plat::LockFile::Result::HeldByOther) return nullptr;
+    if (result == plat::LockFile::Result::Unavailable && folderMade)
+        plat::ReportError("Corvane cannot lock its data folder " + datadir + ": " + lock->failure() + ": \"" +
+                          DataFolderLock() +
+                          "\". It goes on without the lock, so nothing stops a second Corvane from working on the "
+                          "same log at the same time: start only one. Remove what stands at that name to have the "
+                          "lock again.");
     return lock;
 }
 

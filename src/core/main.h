@@ -177,7 +177,7 @@ class LockFile;
 }
 // Claims the data folder for this run, so that a second program cannot overwrite its edits. Answers
 // null when another running program holds it; a lock file no running program holds is taken over
-// whatever it holds, and a folder where no lock can be made is used unlocked.
+// whatever it holds, and a folder where no lock can be made is used unlocked, which is reported.
 std::unique_ptr<plat::LockFile> LockDataFolder();
 // What a second program says before it ends; it names the lock file.
 std::string DataFolderInUse();

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace plat {
@@ -28,15 +29,15 @@ LockFile::Result LockFile::tryLock() {
         // Only a plain file can be held; an empty folder or a link in its place is nobody's lock.
         if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
             (S_ISDIR(st.st_mode) ? ::rmdir(path_.c_str()) : ::unlink(path_.c_str())) != 0)
-            return Result::Unavailable;
+            return unavailable(errno);
         int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         // A lock left in a folder (or as a file) made read-only since can still be held.
         if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return Result::Unavailable;
+        if (fd < 0) return unavailable(errno);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool busy = errno == EWOULDBLOCK;
+            const int err = errno;
             ::close(fd);
-            return busy ? Result::HeldByOther : Result::Unavailable;
+            return err == EWOULDBLOCK ? Result::HeldByOther : unavailable(err);
         }
         struct stat held {};
         if (::fstat(fd, &held) != 0 || ::stat(path_.c_str(), &st) != 0 || held.st_ino != st.st_ino ||
@@ -53,6 +54,11 @@ LockFile::Result LockFile::tryLock() {
         fd_ = fd;
         return Result::Locked;
     }
+    return unavailable(EAGAIN);
+}
+
+LockFile::Result LockFile::unavailable(int err) {
+    failure_ = std::generic_category().message(err);
     return Result::Unavailable;
 }
 

@@ -21,9 +21,12 @@ public:
     };
     Result tryLock();
     const std::string& path() const { return path_; }
+    // Why the last tryLock answered Unavailable, in the system's words.
+    const std::string& failure() const { return failure_; }
 
 private:
-    std::string path_;
+    Result unavailable(int err);
+    std::string path_, failure_;
     int fd_ = -1;
 };
 

@@ -12,10 +12,10 @@
 namespace plat {
 
 WholeFile::WholeFile(std::string path) : path_(std::move(path)), tmp_(path_ + ".tmp") {
-    // A plain file of that name is what a stopped run left behind; a link stays, and the exclusive
-    // create below refuses it.
+    // A file of that name is what a stopped run left behind, and a link there is removed, never followed
+    // (its target stays as it is); the exclusive create below takes a new file or nothing.
     struct stat st {};
-    if (::lstat(tmp_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(tmp_.c_str());
+    if (::lstat(tmp_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(tmp_.c_str());
     fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0) throw IoError(path_, errno);
 }

@@ -7,7 +7,8 @@ namespace plat {
 
 // A new content for `path`, written into a file beside it and renamed over it only once complete and
 // on the disk, so a full disk or a stop halfway leaves the earlier file (or none) and never a part.
-// The file gets the mode a new file of the user gets, whatever it replaces or was copied from.
+// The file gets the mode a new file of the user gets, whatever it replaces or was copied from, and is
+// always a new file: a link found at the temporary name is removed, never written through.
 // Raises IoError naming `path` and the system's reason.
 class WholeFile {
 public:

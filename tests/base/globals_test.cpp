@@ -10,6 +10,7 @@
 
 #include "base/globals.h"
 #include "platform/errors.h"
+#include "platform/qtext.h"
 #include "support/env.h"
 
 namespace fs = std::filesystem;
@@ -180,33 +181,119 @@ TEST_F(Config, AnyDefmodeButZeroIsHam) {
     }
 }
 
-TEST_F(Config, EarlierLayoutIsConvertedAndWrittenBackInFull) {
+// The file is the operator's until they save: the save writes the current layout in full.
+TEST_F(Config, EarlierLayoutIsReadAndWrittenInFullBySave) {
     for (const bool withDbdir : {true, false}) {
         SCOPED_TRACE(withDbdir);
         TCfgRec stored = Stored();
         if (!withDbdir) stored.dbdir.set("");
-        WriteFile(CfgFile(), Bytes(stored).substr(0, TOldCfgRecSize));
+        const std::string old = Bytes(stored).substr(0, TOldCfgRecSize);
+        WriteFile(CfgFile(), old);
         cfg.defmode = 1;  // left from an earlier load: the conversion must not keep it
         LoadConfig();
         stored.defmode = 0;
         EXPECT_EQ(Bytes(cfg), Bytes(stored));
-        EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
+        EXPECT_EQ(ReadFile(CfgFile()), old);
         EXPECT_EQ(nodbdir, !withDbdir);
         EXPECT_TRUE(gmrsmode);
+        EnsureFoldersAndSaveConfig();
+        EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
     }
 }
 
-// Of a file longer than a record, the first record is used, and the file is written back as one.
+// Of a file longer than a record, the first record is used; a save writes that one record.
 TEST_F(Config, LongerFileUsesItsFirstRecord) {
     TCfgRec stored = Stored();
     stored.defmode = 1;
-    WriteFile(CfgFile(), Bytes(stored) + std::string(100, '\x7f'));
+    const std::string longer = Bytes(stored) + std::string(100, '\x7f');
+    WriteFile(CfgFile(), longer);
     LoadConfig();
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     EXPECT_EQ(Bytes(cfg), Bytes(stored));
-    EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
+    EXPECT_EQ(ReadFile(CfgFile()), longer);
     EXPECT_FALSE(nodbdir);
     EXPECT_FALSE(gmrsmode);
+    EnsureFoldersAndSaveConfig();
+    EXPECT_EQ(ReadFile(CfgFile()), Bytes(stored));
+}
+
+// Records another program wrote, or edited by hand: each text reads as the operator wrote it (bytes
+// that are not UTF-8 as Windows-1252, control characters dropped as the dialog drops them, a character
+// the 255-byte cut split left out), nothing is said, and the file stays as it is until a save.
+TEST_F(Config, TextsOfAForeignRecordAreReadNotErased) {
+    const std::string e = "\xC3\xA9";
+    std::string eTimes126, latinFull, latinFullRead;
+    for (int i = 0; i < 126; ++i) eTimes126 += e;
+    for (int i = 0; i < 127; ++i) latinFull += "x\xE9", latinFullRead += "x" + e;
+    latinFull += "\xE9";  // a last byte like the lead of a split character, yet no UTF-8 before it
+    const struct {
+        const char* what;
+        std::string bytes, read;
+    } cases[] = {
+        {"Latin-1", "Caf\xE9 \xFF\xFE club", "Caf" + e + " \xC3\xBF\xC3\xBE club"},
+        {"Windows-1252 marks", "\x93Hams\x94 \x80 5 \x81", "\xE2\x80\x9CHams\xE2\x80\x9D \xE2\x82\xAC 5 "},
+        {"a TAB and other control characters", "Valley\tNet\x01 Club\x7F", "ValleyNet Club"},
+        {"UTF-8 cut inside its last character", "a" + eTimes126 + "\xE2\x82", "a" + eTimes126},
+        {"Latin-1 filling the field", latinFull, plat::CutToBytes(latinFullRead + e, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCfgRec stored = Stored();
+        ASSERT_LE(c.bytes.size(), 255u);
+        stored.orgname.len = static_cast<std::uint8_t>(c.bytes.size());
+        std::memcpy(stored.orgname.data, c.bytes.data(), c.bytes.size());
+        const std::string addr = "Stra\xDF" "e 5", city = "M\xFCnchen";
+        std::memcpy(stored.orgaddr.data, addr.data(), stored.orgaddr.len = static_cast<std::uint8_t>(addr.size()));
+        std::memcpy(stored.orgcity.data, city.data(), stored.orgcity.len = static_cast<std::uint8_t>(city.size()));
+        WriteFile(CfgFile(), Bytes(stored));
+
+        LoadConfig();
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+        EXPECT_FALSE(nodbdir);
+        EXPECT_EQ(cfg.orgname.str(), c.read);
+        EXPECT_EQ(cfg.orgaddr.str(), "Stra\xC3\x9F" "e 5");
+        EXPECT_EQ(cfg.orgcity.str(), "M\xC3\xBCnchen");
+        EXPECT_EQ(cfg.dbdir.str(), tmp.str() + "/db");
+        EXPECT_TRUE(ReadFile(CfgFile()) == Bytes(stored));
+
+        EnsureFoldersAndSaveConfig();  // as Save does: the texts as read, now in UTF-8
+        LoadConfig();
+        EXPECT_EQ(cfg.orgname.str(), c.read);
+        EXPECT_EQ(cfg.orgcity.str(), "M\xC3\xBCnchen");
+        EXPECT_TRUE(ReadFile(CfgFile()) == Bytes(cfg));
+    }
+}
+
+// A link at the temporary name is not written through, whether its target exists or not: the record
+// goes to a new file of its own, and the link's target stays as it was.
+TEST_F(Config, TheRecordIsNeverWrittenThroughALink) {
+    const fs::path elsewhere = tmp.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path link = CfgFile() + ".tmp";
+    const struct {
+        const char* what;
+        bool existingTarget, firstStart;
+    } cases[] = {{"a file of the user, at the first start", true, true},
+                 {"a file of the user, at a save", true, false},
+                 {"a missing file, at a save", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = elsewhere / "notes.txt";
+        fs::remove(target);
+        fs::remove(CfgFile());
+        if (c.existingTarget) WriteFile(target, "the user's notes");
+        fs::create_symlink(target, link);
+        cfg = Stored();
+        if (c.firstStart)
+            LoadConfig();
+        else
+            EnsureFoldersAndSaveConfig();
+        EXPECT_EQ(fs::exists(target) ? ReadFile(target) : "<none>", c.existingTarget ? "the user's notes" : "<none>");
+        EXPECT_EQ(fs::symlink_status(CfgFile()).type(), fs::file_type::regular);
+        EXPECT_EQ(ReadFile(CfgFile()), Bytes(cfg));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+        fs::remove(link);
+    }
 }
 
 // The damaged file is the operator's own: it stays as it is until they save the configuration.
@@ -265,7 +352,7 @@ TEST_F(Config, ShortFileIsKeptAndItsBytesReadAreUsed) {
     LoadConfig();
 
     TCfgRec expected = FromBytes(head);
-    expected.orgstate.set("");  // the zeros past the end are no text
+    expected.orgstate.set(std::string(1000 - 769, 's'));  // what lay in the file; the zeros past it are no text
     expected.dbdir.set(datadir);
     expected.expdir.set(datadir + "export/");
     expected.dldir.set(datadir + "download/");

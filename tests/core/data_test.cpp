@@ -198,7 +198,7 @@ TEST(DataModule, EarlierSchemaIsMigratedToGmrs) {
 }
 
 // The file keeps its schema version; a step that is not needed changes nothing, and a missing or
-// damaged table is named for what it is, with the file left as it was.
+// damaged table, or a file of a newer program, is named for what it is, with the file left as it was.
 TEST(DataModule, LogDatabaseUpgradesStepByStep) {
     const struct {
         const char* what;
@@ -210,6 +210,9 @@ TEST(DataModule, LogDatabaseUpgradesStepByStep) {
         {"no table nets", "PRAGMA user_version = 0; DROP TABLE nets;", "Table nets not found"},
         {"no table checkin", "PRAGMA user_version = 0; DROP TABLE checkin;", "Table checkin not found"},
         {"members without phone", "ALTER TABLE members DROP COLUMN phone;", "Table members: column phone not found"},
+        {"from a newer program", "PRAGMA user_version = 2;",
+         "it was written by a newer Corvane, at schema version 2, and this Corvane knows schema version 1 at most. "
+         "The file is left as it is: use it with the newer Corvane"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,9 +23,11 @@
 
 #include "base/choice.h"
 #include "base/globals.h"
+#include "core/config.h"
 #include "core/data.h"
 #include "core/main.h"
 #include "core/netsel.h"
+#include "core/warning.h"
 #include "platform/dbcontrols.h"
 #include "platform/dbgrid.h"
 #include "platform/printer.h"
@@ -182,33 +184,34 @@ TEST_F(MainWindow, LayoutMenusAndGrids) {
     EXPECT_TRUE(sink.errors.empty());
 }
 
-// A full disk or a folder that refuses the file: the start says so once and still prepares the window
-// completely, working from the configuration in memory.
+// A start stores nothing of a configuration that is there, so a folder that refuses net.cfg neither
+// stops it nor is mentioned. A first start has to store one: it says so once, naming the file.
 TEST_F(MainWindow, ConfigurationThatCannotBeStoredStillGivesAPreparedWindow) {
     Seed(LogRows);
-    const fs::path blocker = folders.data() + "net.cfg.tmp";  // where net.cfg is written first
-    const std::pair<int, std::function<void()>> cases[] = {
-        {ENOSPC, [&] { fs::create_symlink("/dev/full", blocker); }},
-        {EISDIR, [&] { fs::create_directory(blocker); }},
-    };
-    for (const auto& [err, block] : cases) {
-        const std::string reason = std::generic_category().message(err);  // in the user's language
-        SCOPED_TRACE(reason);
-        block();
-        gmrsmode = false;
-        Start();
-        ASSERT_EQ(sink.errors.size(), 1u);
-        EXPECT_NE(sink.errors[0].find(reason), std::string::npos) << sink.errors[0];
-        EXPECT_NE(sink.errors[0].find(folders.data() + "net.cfg"), std::string::npos) << sink.errors[0];
-        EXPECT_TRUE(gmrsmode);
-        EXPECT_EQ(QuickEntries(), std::vector<std::string>{"WQBB222=Bob Bell"});
-        EXPECT_EQ(mainfrm->chknum->text(), "2");
-        EXPECT_TRUE(QuickSearchFocused());
-        EXPECT_EQ(cfg.dbdir.str(), folders.data());
-        TearDown();
-        fs::remove(blocker);
-        sink.clear();
-    }
+    const std::string record = ReadFile(folders.data() + "net.cfg");
+    fs::create_directory(folders.data() + "net.cfg.tmp");  // where net.cfg is written first
+    gmrsmode = false;
+    Start();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_TRUE(gmrsmode);
+    EXPECT_EQ(QuickEntries(), std::vector<std::string>{"WQBB222=Bob Bell"});
+    EXPECT_EQ(mainfrm->chknum->text(), "2");
+    EXPECT_TRUE(QuickSearchFocused());
+    EXPECT_TRUE(ReadFile(folders.data() + "net.cfg") == record);
+    TearDown();
+
+    fs::remove(folders.data() + "net.cfg");
+    WhenModal([](QWidget* w) {
+        ASSERT_EQ(w, cfgfrm);  // the first-start dialog asks all the same
+        cfgfrm->closebtnClick();
+    });
+    WhenModal([](QWidget*) { warnfrm->okbtnClick(); });
+    Start();
+    EXPECT_TRUE(ModalActionsDone());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find(std::generic_category().message(EEXIST)), std::string::npos) << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find(folders.data() + "net.cfg"), std::string::npos) << sink.errors[0];
+    EXPECT_FALSE(fs::exists(folders.data() + "net.cfg"));
 }
 
 TEST_F(MainWindow, PreparationShowsTheNewestSessionWithItsServiceMembersAndTheFirstPrinter) {

@@ -580,3 +580,78 @@ TEST_F(StartupProcess, ALogThatCannotBeWrittenIsSaidAtStartAndLeftAsItIs) {
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_TRUE(ReadFile(log) == before);
 }
+
+// A record another program wrote, in Windows-1252: the start says nothing, Config > Organization
+// shows its texts, and the file stays as it was until Save stores them in UTF-8.
+TEST_F(Startup, ARecordOfAnotherProgramIsShownWholeAndKeptUntilSaved) {
+    WriteCompleteConfig(folders);
+    std::string record = ReadFile(folders.data() + "net.cfg");
+    const std::string name = "Caf\xE9 \xFF\xFE club", city = "M\xFCnchen";
+    record.replace(0, 1 + name.size(), static_cast<char>(name.size()) + name);
+    record.replace(512, 1 + city.size(), static_cast<char>(city.size()) + city);
+    WriteFile(folders.data() + "net.cfg", record);
+    Start();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_FALSE(cfgfrm->showing());
+    EXPECT_TRUE(ReadFile(folders.data() + "net.cfg") == record);
+
+    mainfrm->cfgmnu->trigger();
+    ASSERT_TRUE(cfgfrm->showing());
+    EXPECT_EQ(cfgfrm->nametxt->text(), QString::fromUtf8("Caf\xC3\xA9 \xC3\xBF\xC3\xBE club"));
+    EXPECT_EQ(cfgfrm->citytxt->text(), QString::fromUtf8("M\xC3\xBCnchen"));
+    cfgfrm->savebtn->click();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    const std::string saved = ReadFile(folders.data() + "net.cfg");
+    const std::string savedName = "Caf\xC3\xA9 \xC3\xBF\xC3\xBE Club";
+    EXPECT_EQ(saved.substr(0, 1 + savedName.size()), static_cast<char>(savedName.size()) + savedName);
+}
+
+namespace {
+using StartupOnALog = RunningProgram;
+}  // namespace
+
+// A log a newer program wrote is refused at start, naming it and both versions; a check-in typed then
+// stores nothing, and the file stays byte for byte as it was, closing included.
+TEST_F(StartupOnALog, ALogFromANewerProgramIsRefusedAndLeftAsItIs) {
+    const std::string log = folders.data() + "net.db";
+    Seed(R"sql(
+PRAGMA user_version = 2;
+INSERT INTO members (callsign, Name, location, current, Type) VALUES ('WQBB222', 'Bob Bell', 'Nampa', '-1', 'GMRS');
+INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) VALUES
+  ('S-NEW', '10/05/2026', '09:00', '', 'Bob Bell', 'Tuesday Net', '2026-10-05 09:00:00.000', 'GMRS');
+)sql");
+    const std::string before = ReadFile(log);
+    Start();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    for (const std::string& said : {log, std::string("schema version 2"), std::string("schema version 1")})
+        EXPECT_NE(sink.errors[0].find(said), std::string::npos) << sink.errors[0];
+    TypeAndEnter("wqbb222");
+    TearDown();
+    EXPECT_TRUE(ReadFile(log) == before);
+}
+
+// A folder with files in the lock's place cannot be taken over: the start says so once, naming the
+// folder, the lock file and why, and goes on without the lock.
+TEST(DataFolderLock, AFolderThatCannotBeLockedIsSaidOnce) {
+    ProgramFolders folders;
+    RecordingSink sink;
+    const std::string lock = folders.data() + "corvane.lock";
+    fs::create_directories(lock);
+    WriteFile(lock + "/kept.txt", "the user's file");
+    EXPECT_NE(LockDataFolder(), nullptr);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    for (const std::string& said : {folders.data(), lock, std::generic_category().message(ENOTEMPTY)})
+        EXPECT_NE(sink.errors[0].find(said), std::string::npos) << sink.errors[0];
+    EXPECT_EQ(ReadFile(lock + "/kept.txt"), "the user's file");
+}
+
+// The real program on a data folder it cannot lock shows the one report before its main window, and
+// runs.
+TEST_F(StartupProcess, AFolderThatCannotBeLockedIsSaidAtStart) {
+    WriteCompleteConfig(folders);
+    fs::create_directories(folders.data() + "corvane.lock");
+    WriteFile(folders.data() + "corvane.lock/kept.txt", "the user's file");
+    QProcess& program = Launch();
+    EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 1);
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
