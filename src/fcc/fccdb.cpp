@@ -361,6 +361,9 @@ void Tfccfrm::DownloadUls() {
     if (areagrp->itemIndex() == 1) {
         statefrm->ShowModal();
         if (statecancel) return;
+    } else {
+        // States chosen earlier in this run must not narrow a national update.
+        statelist.clear();
     }
     if (cfg.dldir.str().empty()) pathfrm->ShowModal();
     // Without a folder the files would land wherever the process happens to be.

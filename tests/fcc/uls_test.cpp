@@ -542,6 +542,29 @@ TEST_F(Uls, WithoutADownloadTheImportTakesTheFilesInTheFolder) {
     }
 }
 
+// A national update after one limited to states takes every state again: a full one would otherwise
+// delete every licence outside the earlier choice.
+TEST_F(Uls, NationalAfterAStateChoiceImportsEveryState) {
+    RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "CA")}, {Hd("WQAA100"), Hd("WQBB200")});
+    fccfrm->skip->setChecked(true);
+    fccfrm->del->setChecked(false);
+    ConfirmFolder();
+    WhenModal([](QWidget*) {
+        statefrm->st1->setText("tx");
+        statefrm->okbtn->click();
+    });
+    Press();
+    EXPECT_EQ(Calls("GEN"), Lines{"WQAA100"});
+
+    fccfrm->areagrp->setItemIndex(0);
+    ConfirmFolder();
+    Press();
+    EXPECT_EQ(Calls("GEN"), (Lines{"WQAA100", "WQBB200"}));
+    ASSERT_EQ(sink.messages.size(), 2u);
+    ExpectProcessed(sink.messages[1], 2, 2);
+    EXPECT_TRUE(statelist.empty());
+}
+
 TEST_F(Uls, WithoutADownloadFolderTheFolderDialogAsksTwice) {
     for (bool storedOnSecondAsking : {false, true}) {
         SCOPED_TRACE(storedOnSecondAsking ? "stored the second time" : "never stored");
