@@ -105,11 +105,19 @@ void HttpClient::Head(const std::string& url) {
 
 void HttpClient::Get(const std::string& url, const std::string& localFile) {
     // The body goes to a temporary file beside the target and replaces it only once whole.
+    // Unbuffered: each write reaches the disk at once and fails with the system's own reason.
     QSaveFile file(toQ(localFile));
-    if (!file.open(QIODevice::WriteOnly)) throw IoError(localFile, fromQ(file.errorString()));
-    // A short write at the limit of the disk can come without a reason of its own.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw IoError(localFile, fromQ(file.errorString()));
     const auto cannotWrite = [&] {
         return IoError(localFile, "Cannot write the download (" + fromQ(file.errorString()) + ")");
+    };
+    // A short write at the limit of the disk comes without a reason; writing the rest gives it.
+    const auto writeAll = [&](const QByteArray& chunk) {
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 n = file.write(chunk.constData() + done, chunk.size() - done);
+            if (n <= 0) throw cannotWrite();
+            done += n;
+        }
     };
 
     std::unique_ptr<QNetworkReply> reply(manager_->get(request(url)));
@@ -129,17 +137,21 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
         // The body of an error page or a redirect is not the file.
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
         if (received == 0) RequireRoom(localFile, announced().value_or(0));
-        if (file.write(chunk) != chunk.size()) throw cannotWrite();
+        writeAll(chunk);
         received += chunk.size();
         if (OnDataReceived) OnDataReceived(announced().value_or(-1), received);
     });
     // A connection closed early is at times taken for the end of the body and at times reported
     // without saying how much came: either way the operator learns how far it got.
-    const std::optional<std::int64_t> expected = announced();
+    // Without a length of its own the body ends where the server closed the connection, which is
+    // no proof that it is whole.
+    const std::optional<std::int64_t> own = announced();
+    const std::int64_t expected = own.value_or(ExpectedLength);
+    const bool cutShort = own ? *own != received : received < ExpectedLength;
     const auto error = reply->error();
-    if (status_ == 200 && expected && *expected != received &&
+    if (status_ == 200 && cutShort &&
         (error == QNetworkReply::NoError || error == QNetworkReply::RemoteHostClosedError))
-        throw HttpError("Connection closed after " + std::to_string(received) + " of " + std::to_string(*expected) +
+        throw HttpError("Connection closed after " + std::to_string(received) + " of " + std::to_string(expected) +
                         " bytes");
     if (error != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
     if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);

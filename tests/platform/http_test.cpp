@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -133,6 +135,8 @@ TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
     SKIP_WITHOUT_LOOPBACK();
     const std::string body = Body(200 * 1024), big = Body(2 * 1024 * 1024);
     const std::string file = ": \"" + target.string() + "\"";
+    // The write's own reason, as the test limit on file sizes gives it.
+    const std::string fileTooLarge = std::string("Cannot write the download (") + std::strerror(EFBIG) + ")";
     struct Case {
         const char* name;
         Response response;
@@ -148,7 +152,7 @@ TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
         {"stalls in the body", Response().Body(body).Stall(1000), 200, "Timed out waiting"},
         {"announced larger than the disk", Response().Body(big).Header("Content-Length", "1152921504606846976"), 200,
          "Not enough disk space for the 1152921504606846976 bytes announced", true},
-        {"the disk fills up on the way", Response().Body(big), 200, "Cannot write the download", true, 256 * 1024},
+        {"the disk fills up on the way", Response().Body(big), 200, fileTooLarge.c_str(), true, 256 * 1024 + 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,14 +27,14 @@ std::string Reason(int status) {
     }
 }
 
-std::string Head(const HttpServer::Response& r) {
+std::string Head(const HttpServer::Response& r, bool withLength) {
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
     bool length = false;
     for (const auto& [name, value] : r.headers) {
         head += name + ": " + value + "\r\n";
         length = length || Lower(name) == "content-length";
     }
-    if (!length) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    if (!length && withLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     return head + "Connection: close\r\n\r\n";
 }
 
@@ -91,7 +91,7 @@ void HttpServer::answer(QTcpSocket* socket, const std::string& method, const std
     const Response r = route != routes_.end() ? route->second : Response().Status(404).Body("Not Found");
     using Mode = Response::Mode;
     if (r.mode == Mode::Silent) return;
-    Send(socket, Head(r));
+    Send(socket, Head(r, method == "HEAD" || !r.unannounced));
     const std::string body = method == "HEAD" ? std::string() : r.body;
     switch (method == "HEAD" ? Mode::Whole : r.mode) {
         case Mode::Stall: Send(socket, body.substr(0, r.cut)); return;

@@ -33,6 +33,8 @@ public:
         Mode mode = Mode::Whole;
         std::size_t cut = 0;
         int pauseMs = 0;
+        // The answer to a GET carries no Content-Length (a HEAD's still does): the close ends the body.
+        bool unannounced = false;
 
         Response& Status(int s) { status = s; return *this; }
         Response& Body(std::string b) { body = std::move(b); return *this; }
@@ -40,6 +42,7 @@ public:
             headers.emplace_back(std::move(name), std::move(value));
             return *this;
         }
+        Response& Unannounced() { unannounced = true; return *this; }
         Response& Silent() { mode = Mode::Silent; return *this; }
         Response& Stall(std::size_t after) { mode = Mode::Stall; cut = after; return *this; }
         Response& Drop(std::size_t after) { mode = Mode::Drop; cut = after; return *this; }
