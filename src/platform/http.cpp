@@ -5,9 +5,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,6 +28,27 @@ void RequireRoom(const std::string& localFile, std::int64_t length) {
         std::filesystem::space(std::filesystem::absolute(localFile).parent_path(), ec);
     if (!ec && length > 0 && static_cast<std::uintmax_t>(length) > room.available)
         throw IoError(localFile, "Not enough disk space for the " + std::to_string(length) + " bytes announced");
+}
+
+bool Mentions(const QString& text, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(), [&](const char* w) { return text.contains(w, Qt::CaseInsensitive); });
+}
+
+// A refused secure connection in the operator's words, for the server that refused: after a redirect
+// that is not the one first asked.
+std::string HandshakeRefusal(const QUrl& url, const std::vector<int>& certificateErrors, const QString& library) {
+    const std::string server = fromQ(url.host()) + (url.port() >= 0 ? ":" + std::to_string(url.port()) : "");
+    const auto only = [&](QSslError::SslError e) {
+        return certificateErrors.size() == 1 && certificateErrors.front() == int(e);
+    };
+    if (only(QSslError::HostNameMismatch)) return "The certificate of the server " + server + " is made out for another server";
+    if (only(QSslError::CertificateExpired)) return "The certificate of the server " + server + " has expired";
+    if (Mentions(library, {"key too small", "too weak"}))
+        return "The certificate of the server " + server + " is too weak to be trusted";
+    if (!certificateErrors.empty()) return "The certificate of the server " + server + " is not trusted";
+    if (Mentions(library, {"unsupported protocol", "no protocols available", "protocol version"}))
+        return "The server " + server + " offers only an outdated protocol, which is not safe to use";
+    return "The secure connection to the server " + server + " failed (" + fromQ(library) + ")";
 }
 
 }  // namespace
@@ -81,6 +105,10 @@ void HttpClient::await(QNetworkReply* reply, const std::function<void()>& onData
         reading = false;
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    certificateErrors_.clear();
+    QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [this](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors) certificateErrors_.push_back(int(e.error()));
+    });
 
     connecting();
     if (!reply->isFinished()) loop.exec();
@@ -97,10 +125,19 @@ void HttpClient::keepResponse(QNetworkReply* reply) {
         headers_.push_back(name.toStdString() + ": " + value.toStdString());
 }
 
+std::string HttpClient::failure(QNetworkReply* reply) const {
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+        return HandshakeRefusal(reply->url(), certificateErrors_, reply->errorString());
+    return fromQ(reply->errorString());
+}
+
 void HttpClient::Head(const std::string& url) {
     std::unique_ptr<QNetworkReply> reply(manager_->head(request(url)));
     await(reply.get(), [&] { reply->readAll(); });
-    if (reply->error() != QNetworkReply::NoError && status_ == 0) throw HttpError(fromQ(reply->errorString()));
+    // A redirect's own status is no answer when the connection to its target failed.
+    const bool connectionFailed = reply->error() != QNetworkReply::NoError &&
+                                  (status_ == 0 || reply->error() < QNetworkReply::ProxyConnectionRefusedError);
+    if (connectionFailed) throw HttpError(failure(reply.get()));
 }
 
 void HttpClient::Get(const std::string& url, const std::string& localFile) {
@@ -153,7 +190,7 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
         (error == QNetworkReply::NoError || error == QNetworkReply::RemoteHostClosedError))
         throw HttpError("Connection closed after " + std::to_string(received) + " of " + std::to_string(expected) +
                         " bytes");
-    if (error != QNetworkReply::NoError) throw HttpError(fromQ(reply->errorString()));
+    if (error != QNetworkReply::NoError) throw HttpError(failure(reply.get()));
     if (status_ != 200) throw HttpError("Unexpected response status " + std::to_string(status_) + " from " + url);
     if (!file.commit()) throw cannotWrite();
 }

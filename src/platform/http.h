@@ -62,10 +62,14 @@ private:
     // Any other failure stays in the reply for the caller to judge.
     void await(QNetworkReply* reply, const std::function<void()>& onData);
     void keepResponse(QNetworkReply* reply);
+    // The reply's failure as the operator should read it.
+    std::string failure(QNetworkReply* reply) const;
 
     QNetworkAccessManager* manager_;
     int status_ = 0;
     std::vector<std::string> headers_;
+    // What was wrong with the certificate of the last request's server (QSslError codes).
+    std::vector<int> certificateErrors_;
 };
 
 }  // namespace plat

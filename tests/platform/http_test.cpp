@@ -225,6 +225,29 @@ TEST_F(Http, AnErrorOfTheProgressHandlerEndsTheTransfer) {
     EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
 }
 
+// A server whose certificate no one vouches for is named, also when a redirect led to it, and no file
+// is written.
+TEST_F(Http, AnUntrustedSecureServerIsNamedInTheOperatorsWords) {
+    SKIP_WITHOUT_LOOPBACK();
+    HttpServer secure(true);
+    secure.file("/a.zip", "payload");
+    server.redirect("/moved.zip", secure.url("/a.zip"));
+    client.AllowRedirect = true;
+    const std::string refusal =
+        "The certificate of the server " + secure.url("").substr(std::string("https://").size()) + " is not trusted";
+    for (const std::string& url : {secure.url("/a.zip"), server.url("/moved.zip")})
+        for (bool head : {true, false}) {
+            SCOPED_TRACE(url + (head ? " HEAD" : " GET"));
+            try {
+                head ? client.Head(url) : client.Get(url, target.string());
+                ADD_FAILURE() << "no error";
+            } catch (const plat::HttpError& e) {
+                EXPECT_EQ(e.what(), refusal);
+            }
+        }
+    EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
 // The FCC serves its archives over HTTPS only.
 TEST(HttpTls, TheTlsBackendIsAvailable) {
     EXPECT_TRUE(QSslSocket::supportsSsl()) << QSslSocket::activeBackend().toStdString();

@@ -1,9 +1,15 @@
 #include "support/httpserver.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+
+#include "support/env.h"
 
 namespace testsupport {
 
@@ -41,15 +47,32 @@ std::string Head(const HttpServer::Response& r, bool withLength) {
 void Send(QTcpSocket* socket, const std::string& bytes) {
     socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
+
+
+std::unique_ptr<QTcpServer> MakeServer(bool tls) {
+    if (!tls) return std::make_unique<QTcpServer>();
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration identity = QSslConfiguration::defaultConfiguration();
+    QFile cert(QString::fromStdString(Fixture("tls-self-signed.pem").string()));
+    QFile key(QString::fromStdString(Fixture("tls-self-signed.key").string()));
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) ADD_FAILURE() << "no test certificate";
+    identity.setLocalCertificate(QSslCertificate(&cert));
+    identity.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    server->setSslConfiguration(identity);
+    return server;
+}
+
 }  // namespace
 
-HttpServer::HttpServer() {
-    server_.listen(QHostAddress::LocalHost, 0);
-    connect(&server_, &QTcpServer::newConnection, this, &HttpServer::accept);
+HttpServer::HttpServer(bool tls) : server_(MakeServer(tls)) {
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_.get(), &QTcpServer::newConnection, this, &HttpServer::accept);
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::accept);
 }
 
 std::string HttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    const bool tls = dynamic_cast<QSslServer*>(server_.get()) != nullptr;
+    return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(server_->serverPort()) + path;
 }
 
 void HttpServer::on(const std::string& path, Response response) {
@@ -62,7 +85,7 @@ void HttpServer::redirect(const std::string& path, const std::string& target) {
 }
 
 void HttpServer::accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (++connections_ > kMaxConnections) {

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,9 +53,10 @@ public:
         }
     };
 
-    HttpServer();
+    // tls: HTTPS with the self-signed certificate of tests/fixtures, which no client trusts.
+    explicit HttpServer(bool tls = false);
 
-    // "http://127.0.0.1:<port>" followed by path.
+    // "http://127.0.0.1:<port>" (or "https://") followed by path.
     std::string url(const std::string& path) const;
 
     void on(const std::string& path, Response response);
@@ -71,7 +73,7 @@ private:
     void answer(QTcpSocket* socket, const std::string& method, const std::string& path);
     void trickle(QTcpSocket* socket, std::string body, std::size_t piece, int pauseMs);
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
     std::vector<std::pair<std::string, Response>> routes_;
     int connections_ = 0;
 };
