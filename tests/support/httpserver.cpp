@@ -118,7 +118,14 @@ void HttpServer::answer(QTcpSocket* socket, const std::string& method, const std
     const std::string body = method == "HEAD" ? std::string() : r.body;
     switch (method == "HEAD" ? Mode::Whole : r.mode) {
         case Mode::Stall: Send(socket, body.substr(0, r.cut)); return;
-        case Mode::Drop: Send(socket, body.substr(0, r.cut)); break;
+        case Mode::Drop:
+            Send(socket, body.substr(0, r.cut));
+            // Over TLS the connection ends without the TLS close, as a broken link ends it.
+            if (qobject_cast<QSslSocket*>(socket)) {
+                socket->flush();
+                return socket->abort();
+            }
+            break;
         case Mode::Trickle: trickle(socket, body, r.cut, r.pauseMs); return;
         default: Send(socket, body); break;
     }
@@ -132,6 +139,14 @@ void HttpServer::trickle(QTcpSocket* socket, std::string body, std::size_t piece
         trickle(socket, rest, piece, pauseMs);
     });
 }
+
+TrustedTestCertificate::TrustedTestCertificate() : saved_(QSslConfiguration::defaultConfiguration()) {
+    QSslConfiguration trusting = saved_;
+    trusting.addCaCertificates(QString::fromStdString(Fixture("tls-self-signed.pem").string()));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}
+
+TrustedTestCertificate::~TrustedTestCertificate() { QSslConfiguration::setDefaultConfiguration(saved_); }
 
 int ClosedPort() {
     QTcpServer probe;

@@ -4,6 +4,7 @@
 // Every connection is closed after one answer, and after a few seconds at the latest.
 #include <gtest/gtest.h>
 
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <cstddef>
 #include <functional>
@@ -76,6 +77,18 @@ private:
     std::unique_ptr<QTcpServer> server_;
     std::vector<std::pair<std::string, Response>> routes_;
     int connections_ = 0;
+};
+
+// While it lives, clients made meanwhile trust the HTTPS test server as they trust a real server.
+class TrustedTestCertificate {
+public:
+    TrustedTestCertificate();
+    ~TrustedTestCertificate();
+    TrustedTestCertificate(const TrustedTestCertificate&) = delete;
+    TrustedTestCertificate& operator=(const TrustedTestCertificate&) = delete;
+
+private:
+    QSslConfiguration saved_;
 };
 
 // A port on 127.0.0.1 where nothing listens.
