@@ -43,7 +43,11 @@ std::string HandshakeRefusal(const QUrl& url, const std::vector<int>& certificat
     };
     if (only(QSslError::HostNameMismatch)) return "The certificate of the server " + server + " is made out for another server";
     if (only(QSslError::CertificateExpired)) return "The certificate of the server " + server + " has expired";
-    if (Mentions(library, {"key too small", "too weak"}))
+    // Refusals for a key too small or a weak digest reach Qt as certificate errors it has no name for.
+    const bool unnamed = !certificateErrors.empty() &&
+                         std::all_of(certificateErrors.begin(), certificateErrors.end(),
+                                     [](int e) { return e == int(QSslError::UnspecifiedError); });
+    if (unnamed || Mentions(library, {"key too small", "too weak"}))
         return "The certificate of the server " + server + " is too weak to be trusted";
     if (!certificateErrors.empty()) return "The certificate of the server " + server + " is not trusted";
     if (Mentions(library, {"unsupported protocol", "no protocols available", "protocol version"}))
