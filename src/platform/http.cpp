@@ -10,8 +10,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <exception>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -31,7 +31,8 @@ void RequireRoom(const std::string& localFile, std::int64_t length) {
 }
 
 bool Mentions(const QString& text, std::initializer_list<const char*> words) {
-    return std::any_of(words.begin(), words.end(), [&](const char* w) { return text.contains(w, Qt::CaseInsensitive); });
+    const auto said = [&](const char* w) { return text.contains(w, Qt::CaseInsensitive); };
+    return std::any_of(words.begin(), words.end(), said);
 }
 
 // A refused secure connection in the operator's words, for the server that refused: after a redirect
@@ -41,15 +42,16 @@ std::string HandshakeRefusal(const QUrl& url, const std::vector<int>& certificat
     const auto only = [&](QSslError::SslError e) {
         return certificateErrors.size() == 1 && certificateErrors.front() == int(e);
     };
-    if (only(QSslError::HostNameMismatch)) return "The certificate of the server " + server + " is made out for another server";
-    if (only(QSslError::CertificateExpired)) return "The certificate of the server " + server + " has expired";
+    const std::string certificate = "The certificate of the server " + server;
+    if (only(QSslError::HostNameMismatch)) return certificate + " is made out for another server";
+    if (only(QSslError::CertificateExpired)) return certificate + " has expired";
     // Refusals for a key too small or a weak digest reach Qt as certificate errors it has no name for.
     const bool unnamed = !certificateErrors.empty() &&
                          std::all_of(certificateErrors.begin(), certificateErrors.end(),
                                      [](int e) { return e == int(QSslError::UnspecifiedError); });
     if (unnamed || Mentions(library, {"key too small", "too weak"}))
-        return "The certificate of the server " + server + " is too weak to be trusted";
-    if (!certificateErrors.empty()) return "The certificate of the server " + server + " is not trusted";
+        return certificate + " is too weak to be trusted";
+    if (!certificateErrors.empty()) return certificate + " is not trusted";
     if (Mentions(library, {"unsupported protocol", "no protocols available", "protocol version"}))
         return "The server " + server + " offers only an outdated protocol, which is not safe to use";
     return "The secure connection to the server " + server + " failed (" + fromQ(library) + ")";
@@ -183,9 +185,8 @@ void HttpClient::Get(const std::string& url, const std::string& localFile) {
         if (OnDataReceived) OnDataReceived(announced().value_or(-1), received);
     });
     // A connection closed early is at times taken for the end of the body and at times reported
-    // without saying how much came: either way the operator learns how far it got.
-    // Without a length of its own the body ends where the server closed the connection, which is
-    // no proof that it is whole.
+    // without saying how much came: either way the operator learns how far it got. Without a length
+    // of its own the body ends wherever the server closed, so the length announced before decides.
     const std::optional<std::int64_t> own = announced();
     const std::int64_t expected = own.value_or(ExpectedLength);
     const bool cutShort = own ? *own != received : received < ExpectedLength;

@@ -302,7 +302,7 @@ TEST_F(ExportImport, AnExportOntoAFullDiskLeavesNothingBehind) {
     }
 }
 
-// A read-only medium is said to be one, whether or not a previous export lies there.
+// A read-only medium is said to be one, rather than a database that cannot be opened.
 TEST_F(ExportImport, AnExportIntoAReadOnlyFolderSaysTheFolderCannotBeWritten) {
     SmallDisk medium(96, MS_RDONLY);
     if (!medium.reason.empty()) GTEST_SKIP() << medium.reason;
