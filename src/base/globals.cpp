@@ -119,12 +119,16 @@ void MakeFolder(const std::string& name) {
     std::error_code ec;
     if (fs::is_directory(name, ec)) return;
     if (!fs::create_directory(name, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
-    if (ec == std::errc::no_such_file_or_directory) {
-        fs::path folder(name);
-        if (!folder.has_filename()) folder = folder.parent_path();
+    fs::path folder(name);
+    if (!folder.has_filename()) folder = folder.parent_path();
+    // A link to a folder that is gone (a stick not plugged in) is named with its target.
+    std::error_code noLink;
+    const fs::path target = (folder.parent_path() / fs::read_symlink(folder, noLink)).lexically_normal();
+    if (ec == std::errc::file_exists && !noLink && !fs::exists(folder, noLink))
+        throw plat::IoError(name, "The folder is a link to \"" + target.string() + "\", which does not exist");
+    if (ec == std::errc::no_such_file_or_directory)
         throw plat::IoError(name, "Cannot make the folder, as its parent \"" + folder.parent_path().string() +
                                       "\" does not exist");
-    }
     if (ec) throw plat::IoError(name, ec.message());
 }
 

@@ -1,5 +1,7 @@
 #include "core/exportdb.h"
 
+#include <unistd.h>
+
 #include <QScopeGuard>
 #include <QStyle>
 #include <filesystem>
@@ -102,6 +104,9 @@ std::string Texportfrm::writeArchive(const std::string& folder) {
     std::string fault = FolderFault(folder, "export folder");
     // A folder on a stick that is not plugged in, or a link to nothing.
     if (fault.empty() && !fs::is_directory(folder, ec)) fault = "The export folder " + dir + " does not exist";
+    // A read-only folder or medium: said as such, not as a database that cannot be opened.
+    if (fault.empty() && ::access(dir.c_str(), W_OK) != 0)
+        fault = "The export folder " + dir + " cannot be written (" + std::generic_category().message(errno) + ")";
     if (!fault.empty()) return failed + fault + ". Nothing was written.";
 
     const bool previous = fs::exists(zip, ec);

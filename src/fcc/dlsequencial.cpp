@@ -138,6 +138,7 @@ void Tdlfrm::DownloadOne(int Index) {
         plat::ProcessMessages();
         client.Head(d.Url);
         ReadTotalBytes(client.ResponseHeaders());
+        client.ExpectedLength = TotalBytes;
         QThread::msleep(500);
         plat::ProcessMessages();
         client.OnDataReceived = [this](std::int64_t length, std::int64_t pos) { DataReceived(length, pos); };

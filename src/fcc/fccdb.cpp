@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -139,7 +140,7 @@ std::string RowSql(const std::string& table) {
 class RowStatement {
 public:
     RowStatement(plat::Connection& conn, const std::string& table)
-        : stmt_(conn, RowSql(table), "License import failed") {}
+        : stmt_(conn, RowSql(table), "Cannot store a licence") {}
 
     // EN fields 1 to 23, then HD fields 6 to 9, in the table's column order. A row the database
     // rejects is passed over; anything else (a full disk, an I/O error, a trigger that undid the
@@ -279,6 +280,27 @@ std::string ExistingOrEmpty(const std::string& file) {
     return fs::exists(file, ec) ? file : std::string();
 }
 
+// What a file that should be a whole zip archive holds instead, or "" when it ends as one does.
+// A server's error page comes with status 200 at times, and a body without a length can end early.
+std::string WhatArrivedInstead(const std::string& archive) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(archive.c_str(), "rb"), &std::fclose);
+    if (!file) return "";  // the unpacking says why
+    // The archive's end record lies within its last 64 KB and some bytes.
+    std::string head(512, '\0'), tail(66000, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return "";
+    const long size = std::ftell(file.get());
+    const long from = std::max(0L, size - long(tail.size()));
+    if (size < 0 || std::fseek(file.get(), from, SEEK_SET) != 0) return "";
+    tail.resize(std::fread(tail.data(), 1, tail.size(), file.get()));
+    if (tail.find("PK\x05\x06") != std::string::npos) return "";
+    if (head.empty()) return "an empty file";
+    const std::size_t first = head.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && head[first] == '<') return "a web page";
+    if (head.starts_with("PK\x03\x04")) return "an archive cut short";
+    return "a file that is not a zip archive";
+}
+
 // Whole seconds, a point and the hundredths, cut rather than rounded.
 std::string SecondsText(std::chrono::steady_clock::duration elapsed) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
@@ -361,6 +383,9 @@ void Tfccfrm::DownloadUls() {
     if (areagrp->itemIndex() == 1) {
         statefrm->ShowModal();
         if (statecancel) return;
+    } else {
+        // States chosen earlier in this run must not narrow a national update.
+        statelist.clear();
     }
     if (cfg.dldir.str().empty()) pathfrm->ShowModal();
     // Without a folder the files would land wherever the process happens to be.
@@ -421,6 +446,12 @@ void Tfccfrm::Unpack(const std::string& F, const std::string& archive) {
     // Record files of an earlier run must not pass for members of this archive.
     RemoveQuietly(F + "EN.dat");
     RemoveQuietly(F + "HD.dat");
+    const std::string arrived = WhatArrivedInstead(F + archive);
+    if (!arrived.empty()) {
+        RemoveQuietly(F + archive);
+        throw plat::Error("What arrived as " + F + archive + " is " + arrived +
+                          ", not a whole zip archive; the file was removed. " + Unchanged);
+    }
     UnzipAll(F, archive, del->isChecked());
 }
 
@@ -460,17 +491,36 @@ std::optional<UlsCount> Tfccfrm::ImportFolder(const std::string& F, std::chrono:
         const auto start = std::chrono::steady_clock::now();
         count = ImportUlsFiles(*licstore.connection, gmrsChosen() ? "gen" : "hen", *files, !weekly, statelist);
         elapsed = std::chrono::steady_clock::now() - start;
+    } catch (const plat::DbError& e) {
+        // The files are sound, the database could not take them (a full disk above all).
+        const bool unchanged = !licstore.connection->inTransaction();
+        ReopenLicenseTables();
+        files.reset();
+        throw plat::Error("The license import into " + licstore.connection->database + " failed: " + e.what() + ". " +
+                          (unchanged ? Unchanged : "The license table may hold part of the update.") + " " +
+                          RecordFilesAfterFailure(F));
     } catch (...) {
-        // The tables come back whatever happened; the import's own error is the one to report.
-        try {
-            licstore.open();
-        } catch (const plat::Error&) {
-        }
+        ReopenLicenseTables();
         throw;
     }
     files.reset();
     licstore.open();
     return count;
+}
+
+// The tables come back whatever happened; the import's own error is the one to report.
+void Tfccfrm::ReopenLicenseTables() {
+    try {
+        licstore.open();
+    } catch (const plat::Error&) {
+    }
+}
+
+// Hundreds of megabytes of record files must not stay on a full disk unless the operator keeps them.
+std::string Tfccfrm::RecordFilesAfterFailure(const std::string& F) {
+    if (!del->isChecked()) return "The record files are kept in " + F + " for another try.";
+    DeleteDatFiles(F);
+    return "The record files were deleted.";
 }
 
 void Tfccfrm::DeleteDatFiles(const std::string& Folder) {

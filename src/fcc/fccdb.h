@@ -117,6 +117,10 @@ private:
     plat::CommandHold HoldCommands() const;
     // Loads the record files of F into the chosen service's table; empty when either file is missing.
     std::optional<UlsCount> ImportFolder(const std::string& F, std::chrono::steady_clock::duration& elapsed);
+    void ReopenLicenseTables();
+    // Deletes the record files of F after a failed import when the operator asked for it; says what
+    // became of them.
+    std::string RecordFilesAfterFailure(const std::string& F);
 };
 
 extern Tfccfrm* fccfrm;

@@ -35,6 +35,9 @@ public:
     int ConnectTimeout = 10000;
     // Longest wait, in milliseconds, for a single read or write on the connection.
     int IOTimeout = 10000;
+    // The size announced for the body beforehand (by a HEAD answer), 0 when none was: a GET whose
+    // answer announces no length of its own fails when less than this arrives.
+    std::int64_t ExpectedLength = 0;
     // Called each time body data of a GET arrives: the response's Content-Length (-1 when it has
     // none) and the number of body bytes received so far.
     std::function<void(std::int64_t ContentLength, std::int64_t CurrentPos)> OnDataReceived;
@@ -59,10 +62,14 @@ private:
     // Any other failure stays in the reply for the caller to judge.
     void await(QNetworkReply* reply, const std::function<void()>& onData);
     void keepResponse(QNetworkReply* reply);
+    // The reply's failure as the operator should read it.
+    std::string failure(QNetworkReply* reply) const;
 
     QNetworkAccessManager* manager_;
     int status_ = 0;
     std::vector<std::string> headers_;
+    // What was wrong with the certificate of the last request's server (QSslError codes).
+    std::vector<int> certificateErrors_;
 };
 
 }  // namespace plat

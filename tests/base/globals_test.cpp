@@ -392,10 +392,12 @@ TEST_F(Config, FolderThatCannotBeMadeLeavesTheFileAndExportFolderAlone) {
     WriteFile(CfgFile(), before);
     exportdir = "earlier";
     WriteFile(tmp.path() / "plainfile", "x");
+    fs::create_directory_symlink(tmp.path() / "unplugged", tmp.path() / "stick");
 
     const std::pair<std::string, std::string> cases[] = {
         {tmp.str() + "/missing/db", "its parent \"" + tmp.str() + "/missing\" does not exist"},
         {tmp.str() + "/plainfile", std::generic_category().message(EEXIST)},
+        {tmp.str() + "/stick/", "The folder is a link to \"" + tmp.str() + "/unplugged\", which does not exist"},
         {"relative/db", "Not a full folder path"},
         {tmp.str() + "/db\t", "A folder name with a control character is not kept"},
     };

@@ -248,13 +248,14 @@ TEST_F(ExportImport, AFailedExportSaysSoAndKeepsThePreviousArchive) {
 namespace {
 
 // A tmpfs of the given size on a fresh folder, mounted in a mount namespace of this thread's own so
-// that nothing outside the test sees it. Mounting needs root; `reason` says why it is missing.
+// that nothing outside the test sees it; `flags` may make it read-only. Mounting needs root; `reason`
+// says why it is missing.
 class SmallDisk {
 public:
-    explicit SmallDisk(int kib) {
+    explicit SmallDisk(int kib, unsigned long flags = 0) {
         const std::string size = "size=" + std::to_string(kib) + "k";
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", dir.str().c_str(), "tmpfs", 0, size.c_str()) != 0)
+            mount("tmpfs", dir.str().c_str(), "tmpfs", flags, size.c_str()) != 0)
             reason = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
     }
     ~SmallDisk() {
@@ -299,6 +300,19 @@ TEST_F(ExportImport, AnExportOntoAFullDiskLeavesNothingBehind) {
         }
         warnfrm->okbtnClick();
     }
+}
+
+// A read-only medium is said to be one, rather than a database that cannot be opened.
+TEST_F(ExportImport, AnExportIntoAReadOnlyFolderSaysTheFolderCannotBeWritten) {
+    SmallDisk medium(96, MS_RDONLY);
+    if (!medium.reason.empty()) GTEST_SKIP() << medium.reason;
+    exportdir = medium.dir.str() + "/";
+    exportfrm->Show();
+    QTest::mouseClick(exportfrm->exportbtn, Qt::LeftButton);
+    EXPECT_EQ(Text(warnfrm->msglbl), "FAILED to create " + exportdir + "CVexport.zip. The export folder " + exportdir +
+                                         " cannot be written (" + std::strerror(EROFS) + "). Nothing was written.");
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(Listing(medium.dir.path()), std::vector<std::string>{});
 }
 
 // Started on a configuration whose export folder cannot be used, the program exports nowhere else.

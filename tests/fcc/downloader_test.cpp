@@ -191,6 +191,42 @@ TEST_F(Downloader, TheExpectedSizeComesFromTheHeadAnswer) {
     EXPECT_EQ(dlfrm->lblBytes->text(), "Determining size...");
 }
 
+// A body without a length of its own ends where the server closes the connection (over HTTPS without
+// the TLS close): the size the HEAD answer announced tells a file cut short from a whole one.
+TEST_F(Downloader, ABodyWithoutItsOwnLengthIsCheckedAgainstTheSizeAnnounced) {
+    SKIP_WITHOUT_LOOPBACK();
+    const testsupport::TrustedTestCertificate trusted;
+    HttpServer secure(true);
+    const std::string body(20000, 'z');
+    struct Case {
+        const char* what;
+        HttpServer* server;
+        Response response;
+        const char* failure;
+    } cases[] = {
+        {"cut short", &server, Response().Body(body).Unannounced().Drop(100),
+         "Connection closed after 100 of 20000 bytes"},
+        {"whole", &server, Response().Body(body).Unannounced(), nullptr},
+        {"cut short over HTTPS", &secure, Response().Body(body).Unannounced().Drop(100),
+         "Connection closed after 100 of 20000 bytes"},
+        {"whole over HTTPS", &secure, Response().Body(body).Unannounced(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Local("f.zip"));
+        c.server->on("/f.zip", c.response);
+        dlfrm->AddDownload(c.server->url("/f.zip"), Local("f.zip"));
+        Run();
+        if (c.failure) {
+            EXPECT_EQ(dlfrm->Failures, std::vector<std::string>{c.server->url("/f.zip") + ": " + c.failure});
+            EXPECT_EQ(testsupport::Listing(dir.path()), std::vector<std::string>{}) << "nothing is kept";
+        } else {
+            EXPECT_TRUE(dlfrm->Failures.empty());
+            EXPECT_TRUE(ReadFile(Local("f.zip")) == body);
+        }
+    }
+}
+
 TEST_F(Downloader, TheByteBarRoundsHalvesToEvenAndStaysEmptyWithoutASize) {
     const struct {
         std::int64_t total, pos;

@@ -363,10 +363,13 @@ TEST_F(Uls, AnImportThatFailsMidwayKeepsTheOldRows) {
                    "begin select raise(rollback, 'disk trouble'); end;");
     RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "TX"), En("WQCC300", "C", "TX")},
                 {Hd("WQAA100"), Hd("WQBB200"), Hd("WQCC300")});
+    fccfrm->del->setChecked(false);
     fccfrm->Show();
     EXPECT_FALSE(plat::Guard([] { fccfrm->ImportUls(); }));
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0], "License import failed: disk trouble");
+    EXPECT_EQ(sink.errors[0], "The license import into " + d.feds.database +
+                                  " failed: Cannot store a licence: disk trouble. Nothing was imported; the license "
+                                  "table is unchanged. The record files are kept in " + Folder() + " for another try.");
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
     EXPECT_EQ(Select(GenIndexes), (Lines{"gen_callsign", "gen_sysid"}));
@@ -374,6 +377,40 @@ TEST_F(Uls, AnImportThatFailsMidwayKeepsTheOldRows) {
     EXPECT_TRUE(fs::exists(Folder() + "EN.dat")) << "kept for another try";
     EXPECT_TRUE(fccfrm->showing());
     EXPECT_FALSE(busyfrm->showing());
+}
+
+// A disk that fills during the import keeps the table; the record files go when the operator asked
+// for it, as they would after a good import, and the message says which.
+TEST_F(Uls, AnImportStoppedByAFullDiskNamesTheDatabaseAndWhatBecameOfTheFiles) {
+    Lines en, hd;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string call = "WQ" + std::to_string(100000 + i);
+        en.push_back(En(call, "Name, Long Enough To Fill Pages", "TX"));
+        hd.push_back(Hd(call));
+    }
+    const std::string db = d.feds.database;
+    fccfrm->Show();
+    for (bool deleteFiles : {true, false}) {
+        SCOPED_TRACE(deleteFiles ? "delete files after import" : "keep them");
+        sink.clear();
+        RecordFiles(en, hd);
+        fccfrm->del->setChecked(deleteFiles);
+        {
+            const FileSizeLimit full(fs::file_size(db) + 100 * 1024 + 100);
+            EXPECT_FALSE(plat::Guard([] { fccfrm->ImportUls(); }));
+        }
+        ASSERT_EQ(sink.errors.size(), 1u);
+        const std::string& error = sink.errors[0];
+        EXPECT_TRUE(error.starts_with("The license import into " + db + " failed: ")) << error;
+        EXPECT_TRUE(error.ends_with("Nothing was imported; the license table is unchanged. " +
+                                    (deleteFiles ? "The record files were deleted."
+                                                 : "The record files are kept in " + Folder() + " for another try.")))
+            << error;
+        EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+        EXPECT_EQ(fs::exists(Folder() + "EN.dat") || fs::exists(Folder() + "HD.dat"), !deleteFiles);
+        EXPECT_TRUE(d.gen.active() && d.hen.active());
+        EXPECT_TRUE(fccfrm->showing());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -491,8 +528,8 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
         ASSERT_EQ(sink.errors.size(), 1u);
         for (const std::string& part : c.errorParts)
             EXPECT_NE(sink.errors[0].find(part), std::string::npos) << sink.errors[0];
-        const bool archiveOpened = sink.errors[0].find("Cannot open zip archive") != std::string::npos;
-        EXPECT_EQ(archiveOpened, c.service == 1) << sink.errors[0];
+        const bool archiveRefused = sink.errors[0].find("is an archive cut short") != std::string::npos;
+        EXPECT_EQ(archiveRefused, c.service == 1) << sink.errors[0];
         EXPECT_TRUE(sink.messages.empty());
         EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
         EXPECT_EQ(Calls("HEN"), Lines{"K0OLD"});
@@ -501,6 +538,33 @@ TEST_F(Uls, AFailedDownloadOrDamagedArchiveStopsBeforeTheImportAndSaysWhatFailed
     EXPECT_NE(dlfrm->slog->toPlainText().indexOf(plat::toQ("Error: " + server.url(daily + "tue.zip") + ": ")), -1);
     EXPECT_NE(dlfrm->slog->toPlainText().indexOf(plat::toQ("Error: " + server.url(full + "l_gmrs.zip") + ": ")), -1);
     EXPECT_FALSE(fs::exists(Folder() + "mon_en.dat")) << "no day is unpacked when one failed";
+}
+
+// What the server sent in place of the archive is named, and the useless file goes.
+TEST_F(Uls, AWebPageOrAnArchiveCutShortIsNamedAndRemovedAndNothingIsImported) {
+    SKIP_WITHOUT_LOOPBACK();
+    const std::string zip = Zip({{"EN.dat", Join({En("WQAA100", "A", "TX")})}, {"HD.dat", Join({Hd("WQAA100")})}});
+    const std::pair<const char*, HttpServer::Response> cases[] = {
+        {"a web page", HttpServer::Response()
+                           .Body("\n<!DOCTYPE html><html><body>Site maintenance</body></html>")
+                           .Header("Content-Type", "text/html")},
+        {"an archive cut short", HttpServer::Response().Body(zip.substr(0, zip.size() / 2))},
+    };
+    fccfrm->areagrp->setItemIndex(0);
+    for (const auto& [what, response] : cases) {
+        SCOPED_TRACE(what);
+        sink.clear();
+        server.on("/download/pub/uls/complete/l_gmrs.zip", response);
+        ConfirmFolder();
+        Press();
+        EXPECT_EQ(sink.errors, Lines{"What arrived as " + Folder() + "l_gmrs.zip is " + what +
+                                     ", not a whole zip archive; the file was removed. Nothing was imported; the "
+                                     "license table is unchanged."});
+        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_EQ(Calls("GEN"), Lines{"OLD1"});
+        EXPECT_EQ(DatAndZipFiles(), Lines{});
+        EXPECT_TRUE(fccfrm->showing());
+    }
 }
 
 TEST_F(Uls, WithoutADownloadTheImportTakesTheFilesInTheFolder) {
@@ -540,6 +604,29 @@ TEST_F(Uls, WithoutADownloadTheImportTakesTheFilesInTheFolder) {
         ASSERT_EQ(sink.messages.size(), 1u);
         EXPECT_TRUE(sink.messages[0].starts_with("Processed  " + std::to_string(c.processed) + " records"));
     }
+}
+
+// A national update after one limited to states takes every state again: a full one would otherwise
+// delete every licence outside the earlier choice.
+TEST_F(Uls, NationalAfterAStateChoiceImportsEveryState) {
+    RecordFiles({En("WQAA100", "A", "TX"), En("WQBB200", "B", "CA")}, {Hd("WQAA100"), Hd("WQBB200")});
+    fccfrm->skip->setChecked(true);
+    fccfrm->del->setChecked(false);
+    ConfirmFolder();
+    WhenModal([](QWidget*) {
+        statefrm->st1->setText("tx");
+        statefrm->okbtn->click();
+    });
+    Press();
+    EXPECT_EQ(Calls("GEN"), Lines{"WQAA100"});
+
+    fccfrm->areagrp->setItemIndex(0);
+    ConfirmFolder();
+    Press();
+    EXPECT_EQ(Calls("GEN"), (Lines{"WQAA100", "WQBB200"}));
+    ASSERT_EQ(sink.messages.size(), 2u);
+    ExpectProcessed(sink.messages[1], 2, 2);
+    EXPECT_TRUE(statelist.empty());
 }
 
 TEST_F(Uls, WithoutADownloadFolderTheFolderDialogAsksTwice) {

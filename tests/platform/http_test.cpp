@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -133,6 +135,8 @@ TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
     SKIP_WITHOUT_LOOPBACK();
     const std::string body = Body(200 * 1024), big = Body(2 * 1024 * 1024);
     const std::string file = ": \"" + target.string() + "\"";
+    // The write's own reason, as the test limit on file sizes gives it.
+    const std::string fileTooLarge = std::string("Cannot write the download (") + std::strerror(EFBIG) + ")";
     struct Case {
         const char* name;
         Response response;
@@ -148,7 +152,7 @@ TEST_F(Http, FailedGetLeavesTheEarlierFileAlone) {
         {"stalls in the body", Response().Body(body).Stall(1000), 200, "Timed out waiting"},
         {"announced larger than the disk", Response().Body(big).Header("Content-Length", "1152921504606846976"), 200,
          "Not enough disk space for the 1152921504606846976 bytes announced", true},
-        {"the disk fills up on the way", Response().Body(big), 200, "Cannot write the download", true, 256 * 1024},
+        {"the disk fills up on the way", Response().Body(big), 200, fileTooLarge.c_str(), true, 256 * 1024 + 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +223,29 @@ TEST_F(Http, AnErrorOfTheProgressHandlerEndsTheTransfer) {
     EXPECT_THROW(client.Get(server.url("/a"), target.string()), std::runtime_error);
     EXPECT_EQ(ReadFile(target), "earlier");
     EXPECT_EQ(Files(), std::vector<std::string>{"file.zip"});
+}
+
+// A server whose certificate no one vouches for is named, also when a redirect led to it, and no file
+// is written.
+TEST_F(Http, AnUntrustedSecureServerIsNamedInTheOperatorsWords) {
+    SKIP_WITHOUT_LOOPBACK();
+    HttpServer secure(true);
+    secure.file("/a.zip", "payload");
+    server.redirect("/moved.zip", secure.url("/a.zip"));
+    client.AllowRedirect = true;
+    const std::string refusal =
+        "The certificate of the server " + secure.url("").substr(std::string("https://").size()) + " is not trusted";
+    for (const std::string& url : {secure.url("/a.zip"), server.url("/moved.zip")})
+        for (bool head : {true, false}) {
+            SCOPED_TRACE(url + (head ? " HEAD" : " GET"));
+            try {
+                head ? client.Head(url) : client.Get(url, target.string());
+                ADD_FAILURE() << "no error";
+            } catch (const plat::HttpError& e) {
+                EXPECT_EQ(e.what(), refusal);
+            }
+        }
+    EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 
 // The FCC serves its archives over HTTPS only.

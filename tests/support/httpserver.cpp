@@ -1,9 +1,15 @@
 #include "support/httpserver.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+
+#include "support/env.h"
 
 namespace testsupport {
 
@@ -27,29 +33,46 @@ std::string Reason(int status) {
     }
 }
 
-std::string Head(const HttpServer::Response& r) {
+std::string Head(const HttpServer::Response& r, bool withLength) {
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
     bool length = false;
     for (const auto& [name, value] : r.headers) {
         head += name + ": " + value + "\r\n";
         length = length || Lower(name) == "content-length";
     }
-    if (!length) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    if (!length && withLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     return head + "Connection: close\r\n\r\n";
 }
 
 void Send(QTcpSocket* socket, const std::string& bytes) {
     socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
+
+
+std::unique_ptr<QTcpServer> MakeServer(bool tls) {
+    if (!tls) return std::make_unique<QTcpServer>();
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration identity = QSslConfiguration::defaultConfiguration();
+    QFile cert(QString::fromStdString(Fixture("tls-self-signed.pem").string()));
+    QFile key(QString::fromStdString(Fixture("tls-self-signed.key").string()));
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) ADD_FAILURE() << "no test certificate";
+    identity.setLocalCertificate(QSslCertificate(&cert));
+    identity.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    server->setSslConfiguration(identity);
+    return server;
+}
+
 }  // namespace
 
-HttpServer::HttpServer() {
-    server_.listen(QHostAddress::LocalHost, 0);
-    connect(&server_, &QTcpServer::newConnection, this, &HttpServer::accept);
+HttpServer::HttpServer(bool tls) : server_(MakeServer(tls)) {
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_.get(), &QTcpServer::newConnection, this, &HttpServer::accept);
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::accept);
 }
 
 std::string HttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    const bool tls = dynamic_cast<QSslServer*>(server_.get()) != nullptr;
+    return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(server_->serverPort()) + path;
 }
 
 void HttpServer::on(const std::string& path, Response response) {
@@ -62,7 +85,7 @@ void HttpServer::redirect(const std::string& path, const std::string& target) {
 }
 
 void HttpServer::accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (++connections_ > kMaxConnections) {
@@ -91,11 +114,18 @@ void HttpServer::answer(QTcpSocket* socket, const std::string& method, const std
     const Response r = route != routes_.end() ? route->second : Response().Status(404).Body("Not Found");
     using Mode = Response::Mode;
     if (r.mode == Mode::Silent) return;
-    Send(socket, Head(r));
+    Send(socket, Head(r, method == "HEAD" || !r.unannounced));
     const std::string body = method == "HEAD" ? std::string() : r.body;
     switch (method == "HEAD" ? Mode::Whole : r.mode) {
         case Mode::Stall: Send(socket, body.substr(0, r.cut)); return;
-        case Mode::Drop: Send(socket, body.substr(0, r.cut)); break;
+        case Mode::Drop:
+            Send(socket, body.substr(0, r.cut));
+            // Over TLS the connection ends without the TLS close, as a broken link ends it.
+            if (qobject_cast<QSslSocket*>(socket)) {
+                socket->flush();
+                return socket->abort();
+            }
+            break;
         case Mode::Trickle: trickle(socket, body, r.cut, r.pauseMs); return;
         default: Send(socket, body); break;
     }
@@ -109,6 +139,14 @@ void HttpServer::trickle(QTcpSocket* socket, std::string body, std::size_t piece
         trickle(socket, rest, piece, pauseMs);
     });
 }
+
+TrustedTestCertificate::TrustedTestCertificate() : saved_(QSslConfiguration::defaultConfiguration()) {
+    QSslConfiguration trusting = saved_;
+    trusting.addCaCertificates(QString::fromStdString(Fixture("tls-self-signed.pem").string()));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}
+
+TrustedTestCertificate::~TrustedTestCertificate() { QSslConfiguration::setDefaultConfiguration(saved_); }
 
 int ClosedPort() {
     QTcpServer probe;

@@ -4,9 +4,11 @@
 // Every connection is closed after one answer, and after a few seconds at the latest.
 #include <gtest/gtest.h>
 
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +35,8 @@ public:
         Mode mode = Mode::Whole;
         std::size_t cut = 0;
         int pauseMs = 0;
+        // The answer to a GET carries no Content-Length (a HEAD's still does): the close ends the body.
+        bool unannounced = false;
 
         Response& Status(int s) { status = s; return *this; }
         Response& Body(std::string b) { body = std::move(b); return *this; }
@@ -40,6 +44,7 @@ public:
             headers.emplace_back(std::move(name), std::move(value));
             return *this;
         }
+        Response& Unannounced() { unannounced = true; return *this; }
         Response& Silent() { mode = Mode::Silent; return *this; }
         Response& Stall(std::size_t after) { mode = Mode::Stall; cut = after; return *this; }
         Response& Drop(std::size_t after) { mode = Mode::Drop; cut = after; return *this; }
@@ -49,9 +54,10 @@ public:
         }
     };
 
-    HttpServer();
+    // tls: HTTPS with the self-signed certificate of tests/fixtures, which no client trusts.
+    explicit HttpServer(bool tls = false);
 
-    // "http://127.0.0.1:<port>" followed by path.
+    // "http://127.0.0.1:<port>" (or "https://") followed by path.
     std::string url(const std::string& path) const;
 
     void on(const std::string& path, Response response);
@@ -68,9 +74,21 @@ private:
     void answer(QTcpSocket* socket, const std::string& method, const std::string& path);
     void trickle(QTcpSocket* socket, std::string body, std::size_t piece, int pauseMs);
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
     std::vector<std::pair<std::string, Response>> routes_;
     int connections_ = 0;
+};
+
+// While it lives, clients made meanwhile trust the HTTPS test server as they trust a real server.
+class TrustedTestCertificate {
+public:
+    TrustedTestCertificate();
+    ~TrustedTestCertificate();
+    TrustedTestCertificate(const TrustedTestCertificate&) = delete;
+    TrustedTestCertificate& operator=(const TrustedTestCertificate&) = delete;
+
+private:
+    QSslConfiguration saved_;
 };
 
 // A port on 127.0.0.1 where nothing listens.
