@@ -122,7 +122,8 @@ QSize StyledButton::sizeHint() const {
 
 void StyledButton::keyPressEvent(QKeyEvent* event) {
     if (!IsEnterPress(event)) return QPushButton::keyPressEvent(event);
-    click();
+    // A held key repeats its press; the button acts on the first one only.
+    if (!event->isAutoRepeat()) click();
     event->accept();
 }
 

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 
 namespace testsupport {
 
@@ -18,6 +20,31 @@ void TypeEach(QWidget* w, const QString& text) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
         QApplication::sendEvent(w, &key);
         i += n - 1;
+    }
+}
+
+namespace {
+
+// With no window focused, as when the one that had the key has just closed, the key reaches nothing.
+void SendKey(Qt::Key key, bool press, bool repeated) {
+    QWindow* focused = QGuiApplication::focusWindow();
+    if (!focused) return;
+    const char typed = QTest::keyToAscii(key);
+    QTest::simulateEvent(focused, press, key, Qt::NoModifier, typed ? QString(QChar(typed)) : QString(), repeated);
+}
+
+}  // namespace
+
+void HoldKey(Qt::Key key, int repeats) {
+    SendKey(key, true, false);
+    RepeatKey(key, repeats);
+    SendKey(key, false, false);
+}
+
+void RepeatKey(Qt::Key key, int repeats) {
+    for (int i = 0; i < repeats; ++i) {
+        SendKey(key, false, true);
+        SendKey(key, true, true);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Text put into a window as the operator puts it there.
 #include <QString>
+#include <Qt>
 
 class QWidget;
 
@@ -10,6 +11,12 @@ namespace testsupport {
 void Paste(QWidget* w, const QString& text);
 // One key event per character, as a keyboard or an input method sends it: an emoji comes whole.
 void TypeEach(QWidget* w, const QString& text);
+// A key held down until the keyboard has repeated it `repeats` times, as the window system delivers
+// it: the press, each repeat as a release and a press marked as repeated, then the release. Each
+// event goes to the window focused at that moment, as the keyboard's do.
+void HoldKey(Qt::Key key, int repeats);
+// Only the repeats of a key already held down: for a press that opened a modal window.
+void RepeatKey(Qt::Key key, int repeats);
 // The text repeated n times.
 QString Times(const QString& s, int n);
 
