@@ -103,6 +103,7 @@ StyledButton::StyledButton(const std::string& caption, Picture picture, QWidget*
     setFont(f);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    WatchHeldKeys();
 }
 
 void StyledButton::setPicture(Picture picture) {
@@ -123,7 +124,7 @@ QSize StyledButton::sizeHint() const {
 void StyledButton::keyPressEvent(QKeyEvent* event) {
     if (!IsEnterPress(event)) return QPushButton::keyPressEvent(event);
     // A held key repeats its press; the button acts on the first one only.
-    if (!event->isAutoRepeat()) click();
+    if (!IsRepeatedPress(event)) click();
     event->accept();
 }
 

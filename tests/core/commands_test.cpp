@@ -331,7 +331,8 @@ TEST_F(Commands, ReturnHeldOnDeleteEntriesLeavesTheQuestionOpen) {
     ASSERT_EQ(mainfrm->peepsmnu->activeAction(), mainfrm->delpeeps);
     WhenModal([](QWidget* w) {
         ASSERT_EQ(w, warnfrm);
-        RepeatKey(Qt::Key_Return, 15);
+        RepeatKey(Qt::Key_Return, 15, Repeats::Unmarked);
+        RepeatKey(Qt::Key_Return, 15, Repeats::Marked);
         EXPECT_TRUE(warnfrm->showing());
         QTest::keyClick(warnfrm->windowHandle(), Qt::Key_Escape);
     });

@@ -412,14 +412,16 @@ TEST_F(ReportsOnQueues, ANameThatIsNoInstalledQueuePrintsNothing) {
     EXPECT_TRUE(sink.errors.empty());
 }
 
-// Return, keypad Enter or Space held on "Print Session" prints once.
+// Return, keypad Enter or Space held on "Print Session" prints once, whether or not the window
+// system marks the repeats.
 TEST_F(ReportsOnQueues, AKeyHeldOnPrintSessionPrintsOnce) {
     TypePrinter("Office_A4");
     int jobs = 0;
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        mainfrm->printbtn->setFocus();
-        HoldKey(key, 15);
-        EXPECT_EQ(server->Jobs("Office_A4"), ++jobs);
-    }
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        for (const Repeats style : {Repeats::Marked, Repeats::Unmarked}) {
+            mainfrm->printbtn->setFocus();
+            HoldKey(key, 15, style);
+            EXPECT_EQ(server->Jobs("Office_A4"), ++jobs);
+        }
     EXPECT_TRUE(sink.errors.empty());
 }

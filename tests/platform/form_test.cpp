@@ -301,7 +301,8 @@ TEST(StyledButton, PaintsANavyFaceInsideAYellowBorderWithTheHintAsTooltip) {
     EXPECT_LT(pictureOnly.sizeHint().width(), b.sizeHint().width());
 }
 
-// However long a key is held on a focused button, the button acts once.
+// However long a key is held on a focused button, and however the window system marks the repeats,
+// the button acts once; the next press acts again.
 TEST(StyledButton, AHeldKeyPressesOnce) {
     plat::Form window("Held", 300, 100);
     auto* button = new plat::StyledButton("Print Session", plat::Picture::Printer, &window);
@@ -313,12 +314,15 @@ TEST(StyledButton, AHeldKeyPressesOnce) {
     button->setFocus();
     const std::pair<const char*, Qt::Key> keys[] = {
         {"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
-    for (const auto& [name, key] : keys) {
-        SCOPED_TRACE(name);
-        clicks = 0;
-        testsupport::HoldKey(key, 15);
-        EXPECT_EQ(clicks, 1);
-    }
+    for (const auto& [name, key] : keys)
+        for (const auto style : {testsupport::Repeats::Marked, testsupport::Repeats::Unmarked}) {
+            SCOPED_TRACE(std::string(name) + (style == testsupport::Repeats::Marked ? ", marked" : ", unmarked"));
+            clicks = 0;
+            testsupport::HoldKey(key, 15, style);
+            EXPECT_EQ(clicks, 1);
+            QTest::keyClick(window.windowHandle(), key);
+            EXPECT_EQ(clicks, 2);
+        }
     window.hide();
 }
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
@@ -25,26 +26,29 @@ void TypeEach(QWidget* w, const QString& text) {
 
 namespace {
 
-// With no window focused, as when the one that had the key has just closed, the key reaches nothing.
+// The offscreen platform may leave no window focused once a modal one closes; a keyboard's keys
+// then still reach the window that had them.
 void SendKey(Qt::Key key, bool press, bool repeated) {
-    QWindow* focused = QGuiApplication::focusWindow();
-    if (!focused) return;
+    static QPointer<QWindow> last;
+    if (QWindow* focused = QGuiApplication::focusWindow()) last = focused;
+    if (!last) return;
     const char typed = QTest::keyToAscii(key);
-    QTest::simulateEvent(focused, press, key, Qt::NoModifier, typed ? QString(QChar(typed)) : QString(), repeated);
+    QTest::simulateEvent(last.data(), press, key, Qt::NoModifier, typed ? QString(QChar(typed)) : QString(), repeated);
 }
 
 }  // namespace
 
-void HoldKey(Qt::Key key, int repeats) {
+void HoldKey(Qt::Key key, int repeats, Repeats style) {
     SendKey(key, true, false);
-    RepeatKey(key, repeats);
+    RepeatKey(key, repeats, style);
     SendKey(key, false, false);
 }
 
-void RepeatKey(Qt::Key key, int repeats) {
+void RepeatKey(Qt::Key key, int repeats, Repeats style) {
+    const bool marked = style == Repeats::Marked;
     for (int i = 0; i < repeats; ++i) {
-        SendKey(key, false, true);
-        SendKey(key, true, true);
+        if (marked) SendKey(key, false, true);
+        SendKey(key, true, marked);
     }
 }
 
