@@ -28,7 +28,8 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* e) override {
         if (e->type() == QEvent::ApplicationStateChange && QGuiApplication::applicationState() != Qt::ApplicationActive)
             keys_.clear();
-        if (!receiver->isWindowType()) return false;
+        if (!receiver->isWindowType() || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease))
+            return false;
         const auto* key = static_cast<const QKeyEvent*>(e);
         if (e->type() == QEvent::KeyPress) pressed(key);
         if (e->type() == QEvent::KeyRelease && !key->isAutoRepeat()) released(key);
