@@ -2,7 +2,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <algorithm>
 
 #include "base/globals.h"
 #include "core/about.h"
@@ -36,24 +35,22 @@ void LookUp(const std::string& text, bool search) {
     myhttp->SearchLicense();
 }
 
-bool IsPrinterName(const std::string& name) {
-    const std::vector<std::string> names = plat::Printer().Printers();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::string CurrentPrinterName() {
-    const std::vector<std::string> names = plat::Printer().Printers();
-    const int index = plat::Printer().PrinterIndex();
-    return index >= 0 && index < int(names.size()) ? names[std::size_t(index)] : std::string();
-}
-
 }  // namespace
 
 // ---- Main menu ----
 
 void Tmainfrm::histmnuClick() { histfrm->Show(); }
-// What the operator sets up applies to the following prints; the printer box stays as it is.
-void Tmainfrm::prnmnuClick() { plat::Printer().SetupDialog(); }
+// What the operator sets up applies to the following prints; the printer box shows the printer
+// chosen there, as it does one chosen in the box, but the configuration is left as it is.
+void Tmainfrm::prnmnuClick() {
+    if (!plat::Printer().SetupDialog()) return;
+    const QSignalBlocker quiet(prnbox);
+    const QString chosen = plat::toQ(plat::Printer().PrinterName());
+    if (const int listed = prnbox->findText(chosen); listed >= 0)
+        prnbox->setCurrentIndex(listed);
+    else
+        prnbox->setEditText(chosen);
+}
 void Tmainfrm::mnuquitClick() { Close(); }
 void Tmainfrm::cfgmnuClick() { cfgfrm->Show(); }
 void Tmainfrm::maintmnuClick() { netfrm->Show(); }
@@ -113,13 +110,11 @@ void Tmainfrm::fccbtnClick() {
     LookUp(text, !text.empty());
 }
 
-// A text that names no printer (yet: the operator may be typing one) changes nothing.
+// A text that names no installed printer (the operator may still be typing one) reports nothing
+// and is not saved, but nothing prints until the box names an installed printer again.
 void Tmainfrm::prnboxChange() {
     const std::string name = plat::fromQ(prnbox->currentText());
-    if (!name.empty() && name != CurrentPrinterName()) {
-        if (!IsPrinterName(name)) return;
-        plat::Printer().SelectByName(name);
-    }
+    if (!name.empty() && !plat::Printer().Choose(name)) return;
     cfg.prnname.set(name);
     EnsureFoldersAndSaveConfig();
 }

@@ -12,4 +12,11 @@ int KeyChar(const QKeyEvent* e);
 // Whether the event is a press of Enter, on the main keyboard or the keypad.
 bool IsEnterPress(const QEvent* e);
 
+// Starts following which keys are held down; needed before IsRepeatedPress can tell.
+void WatchHeldKeys();
+// Whether a key press only repeats a press of the same key still held down. Not every window system
+// marks the repeats: X11 with detectable auto-repeat sends further presses alone, and the release
+// only when the key comes up.
+bool IsRepeatedPress(const QKeyEvent* e);
+
 }  // namespace plat

@@ -59,6 +59,33 @@ bool QueueLandscape(const std::string& name) {
     return requested == "4" || requested == "5" || options["landscape"] == "true";
 }
 
+// What Qt's printer dialog changes on the printer before it is answered: picking another queue in it
+// switches the printer at once, and with it the paper, duplex and colour; picking a file, the output.
+class DialogTouched {
+public:
+    explicit DialogTouched(const QPrinter& p)
+        : format_(p.outputFormat()), name_(p.printerName()), file_(p.outputFileName()), layout_(p.pageLayout()),
+          duplex_(p.duplex()), colour_(p.colorMode()) {}
+
+    void restore(QPrinter& p) const {
+        if (p.outputFormat() != format_) p.setOutputFormat(format_);
+        // A name given to a printer that writes a file would turn it back to a queue.
+        if (format_ == QPrinter::NativeFormat && p.printerName() != name_) p.setPrinterName(name_);
+        if (p.outputFileName() != file_) p.setOutputFileName(file_);
+        p.setPageLayout(layout_);
+        if (p.duplex() != duplex_) p.setDuplex(duplex_);
+        if (p.colorMode() != colour_) p.setColorMode(colour_);
+    }
+
+private:
+    QPrinter::OutputFormat format_;
+    QString name_;
+    QString file_;
+    QPageLayout layout_;
+    QPrinter::DuplexMode duplex_;
+    QPrinter::ColorMode colour_;
+};
+
 }  // namespace
 
 // ---- Canvas ----
@@ -124,43 +151,51 @@ std::vector<std::string> TPrinter::Printers() const {
     return names;
 }
 
+int TPrinter::PrinterIndex() const { return name_.empty() ? -1 : indexOf(Printers(), name_); }
+
 void TPrinter::SetPrinterIndex(int index) {
-    if (Printing()) throw Error("The printer cannot be changed while a document is printing");
     const std::vector<std::string> names = Printers();
     if (index < 0 || index >= static_cast<int>(names.size()))
         throw Error("Printer index " + std::to_string(index) + " out of range (" +
                     std::to_string(names.size()) + " printers)");
-    index_ = index;
-    if (!testMode_ && printer_) useQueue();
+    Choose(names[static_cast<std::size_t>(index)]);
+}
+
+void TPrinter::SelectByName(const std::string& name) {
+    if (indexOf(Printers(), name) < 0) throw Error("Printer \"" + name + "\" does not exist");
+    Choose(name);
+}
+
+bool TPrinter::Choose(const std::string& name) {
+    if (Printing()) throw Error("The printer cannot be changed while a document is printing");
+    name_ = name;
+    const bool installed = indexOf(Printers(), name) >= 0;
+    if (installed && !testMode_ && printer_) useQueue();
+    return installed;
 }
 
 // Qt keeps the paper of the printer chosen before, which the new one may not even have.
 void TPrinter::useQueue() {
-    const std::string name = currentName();
-    printer_->setPrinterName(toQ(name));
-    if (const auto kept = setUp_.find(name); kept != setUp_.end()) {
+    printer_->setPrinterName(toQ(name_));
+    if (const auto kept = setUp_.find(name_); kept != setUp_.end()) {
         printer_->setPageLayout(kept->second);
         return;
     }
-    const QPageSize paper = QPrinterInfo::printerInfo(toQ(name)).defaultPageSize();
+    const QPageSize paper = QPrinterInfo::printerInfo(toQ(name_)).defaultPageSize();
     if (paper.isValid()) printer_->setPageSize(paper);
-    printer_->setPageOrientation(QueueLandscape(name) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer_->setPageOrientation(QueueLandscape(name_) ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-void TPrinter::SelectByName(const std::string& name) {
-    const int index = indexOf(Printers(), name);
-    if (index < 0) throw Error("Printer \"" + name + "\" does not exist");
-    SetPrinterIndex(index);
-}
-
-std::string TPrinter::currentName() const {
-    const std::vector<std::string> names = Printers();
-    return index_ >= 0 && index_ < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index_)] : std::string();
+// Qt would print on the printer chosen before instead.
+QPrinter& TPrinter::installedDevice() const {
+    QPrinter& p = device();
+    if (indexOf(Printers(), name_) < 0) throw Error("The printer \"" + name_ + "\" is not installed");
+    return p;
 }
 
 QPrinter& TPrinter::device() const {
     if (!printer_) throw Error("The printer object is no longer available");
-    if (index_ < 0) throw Error("No printer is installed");
+    if (name_.empty()) throw Error("No printer is installed");
     return *printer_;
 }
 
@@ -170,7 +205,7 @@ QPainter& TPrinter::painter() const {
 }
 
 bool TPrinter::CanPrint() const {
-    QPrinter& p = device();
+    QPrinter& p = installedDevice();
     if (testMode_) return !testStopped_;
     // The set-up dialog can redirect the output into a file, which needs no printer.
     if (p.outputFormat() == QPrinter::PdfFormat) return true;
@@ -182,19 +217,23 @@ bool TPrinter::CanPrint() const {
 
 bool TPrinter::SetupDialog() {
     if (Printing()) throw Error("The printer cannot be set up while a document is printing");
+    const DialogTouched before(device());
     QPrintDialog dialog(&device(), QApplication::activeWindow());
     // The dialog only chooses and sets up the printer: nothing prints when it closes.
     dialog.setWindowTitle("Printer Setup");
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    // The operator may have picked another printer in the dialog.
-    if (accepted && !testMode_) {
-        const int chosen = indexOf(Printers(), fromQ(printer_->printerName()));
-        if (chosen >= 0) index_ = chosen;
-        setUp_[fromQ(printer_->printerName())] = printer_->pageLayout();
+    if (dialog.exec() != QDialog::Accepted) {
+        before.restore(*printer_);
+        return false;
     }
-    return accepted;
+    // The operator may have picked another printer in the dialog.
+    if (!testMode_) {
+        const std::string chosen = fromQ(printer_->printerName());
+        if (indexOf(Printers(), chosen) >= 0) name_ = chosen;
+        setUp_[chosen] = printer_->pageLayout();
+    }
+    return true;
 }
 
 bool TPrinter::Landscape() const { return device().pageLayout().orientation() == QPageLayout::Landscape; }
@@ -207,10 +246,11 @@ void TPrinter::SetLandscape(bool landscape) {
 
 void TPrinter::BeginDoc() {
     if (Printing()) throw Error("The printer is already printing a document");
+    QPrinter& target = installedDevice();
     auto p = std::make_unique<QPainter>();
     const bool testRefuses = testMode_ && (testCannotStart_ || testPdfPath_.empty());
-    if (testRefuses || !p->begin(&device()))
-        throw Error("The printer \"" + currentName() + "\" could not start a document");
+    if (testRefuses || !p->begin(&target))
+        throw Error("The printer \"" + name_ + "\" could not start a document");
     painter_ = std::move(p);
     page_ = 1;
     record(PrintRecord::BeginDoc);
@@ -223,7 +263,7 @@ void TPrinter::EndDoc() {
     painter_.reset();
     record(PrintRecord::EndDoc);
     page_ = 0;
-    if (!ended) throw Error("The printer \"" + currentName() + "\" could not finish the document");
+    if (!ended) throw Error("The printer \"" + name_ + "\" could not finish the document");
     // Qt's print engine hands the document to CUPS as it ends and drops CUPS's answer, which
     // stays behind as this thread's last CUPS status.
     if (toQueue && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
@@ -233,7 +273,7 @@ void TPrinter::EndDoc() {
 
 void TPrinter::NewPage() {
     painter();
-    if (!printer_->newPage()) throw Error("The printer \"" + currentName() + "\" could not start a new page");
+    if (!printer_->newPage()) throw Error("The printer \"" + name_ + "\" could not start a new page");
     ++page_;
     record(PrintRecord::NewPage);
 }
@@ -258,7 +298,7 @@ void TPrinter::makePrinter() {
         printer_->setResolution(kTestResolution);
         printer_->setPageSize(QPageSize(QPageSize::Letter));
         printer_->setFullPage(true);
-    } else if (index_ >= 0) {
+    } else if (!name_.empty()) {
         useQueue();
     }
 }
@@ -272,7 +312,7 @@ void TPrinter::UseTestPrinters(const std::vector<std::string>& names, const std:
     recording_ = false;
     records_.clear();
     setUp_.clear();
-    index_ = names.empty() ? -1 : 0;
+    name_ = names.empty() ? std::string() : names.front();
     makePrinter();
 }
 
@@ -290,7 +330,8 @@ void TPrinter::UseSystemPrinters() {
     records_.clear();
     setUp_.clear();
     const std::vector<std::string> names = Printers();
-    index_ = names.empty() ? -1 : std::max(0, indexOf(names, fromQ(QPrinterInfo::defaultPrinterName())));
+    const std::string platformDefault = fromQ(QPrinterInfo::defaultPrinterName());
+    name_ = names.empty() ? std::string() : indexOf(names, platformDefault) >= 0 ? platformDefault : names.front();
     makePrinter();
 }
 

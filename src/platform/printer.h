@@ -88,18 +88,25 @@ public:
 
     // Printer names in the platform's order.
     std::vector<std::string> Printers() const;
-    // -1 when there is no printer.
-    int PrinterIndex() const { return index_; }
+    // Position of the chosen printer in Printers(); -1 when there is none or it is not installed.
+    int PrinterIndex() const;
+    // The chosen printer's name; empty when there is no printer.
+    const std::string& PrinterName() const { return name_; }
     // The chosen printer prints on the paper and orientation set up for it in the set-up dialog,
     // or else on its own default ones.
     void SetPrinterIndex(int index);
+    // Raises for a name that is no installed printer.
     void SelectByName(const std::string& name);
+    // Chooses the printer of that name, even one that is not installed: nothing prints then (CanPrint
+    // and BeginDoc raise, naming it) until an installed printer is chosen. Answers whether it is one.
+    bool Choose(const std::string& name);
 
     // False when the current printer reports a stopped or failed state or takes no jobs. Raises
-    // when no printer can be queried.
+    // when no printer can be queried, or the chosen one is not installed.
     bool CanPrint() const;
     // The platform's printer set-up dialog on the current printer; answers whether it was accepted.
-    // Paper and orientation accepted there stay with the printer they were set up for.
+    // Only OK changes the printer: paper and orientation accepted there stay with the printer they
+    // were set up for.
     bool SetupDialog();
 
     bool Landscape() const;
@@ -151,9 +158,9 @@ private:
     QPainter& painter() const;
     void makePrinter();
     void useQueue();
+    QPrinter& installedDevice() const;
     void record(PrintRecord r);
     void record(PrintRecord::Kind step);
-    std::string currentName() const;
 
     bool testMode_ = false;
     std::vector<std::string> testNames_;
@@ -161,7 +168,7 @@ private:
     bool testStopped_ = false;
     bool testCannotStart_ = false;
 
-    int index_ = -1;
+    std::string name_;
     // Page layouts accepted in the set-up dialog, by printer name.
     std::map<std::string, QPageLayout> setUp_;
     int page_ = 0;

@@ -103,6 +103,7 @@ StyledButton::StyledButton(const std::string& caption, Picture picture, QWidget*
     setFont(f);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    WatchHeldKeys();
 }
 
 void StyledButton::setPicture(Picture picture) {
@@ -122,7 +123,8 @@ QSize StyledButton::sizeHint() const {
 
 void StyledButton::keyPressEvent(QKeyEvent* event) {
     if (!IsEnterPress(event)) return QPushButton::keyPressEvent(event);
-    click();
+    // A held key repeats its press; the button acts on the first one only.
+    if (!IsRepeatedPress(event)) click();
     event->accept();
 }
 

@@ -27,7 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Return and keypad Enter press the focused button, as Space does.
+    // Return and keypad Enter press the focused button, as Space does, once however long held.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -9,7 +9,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -40,6 +42,7 @@
 #include "platform/styledbutton.h"
 #include "support/modal.h"
 #include "support/program.h"
+#include "support/typing.h"
 
 using namespace testsupport;
 
@@ -191,8 +194,8 @@ TEST_F(Commands, ChosenPrinterIsSelectedAndSaved) {
     LoadConfig();
     EXPECT_EQ(cfg.prnname.str(), "Beta");
 
-    // Typing letter by letter passes through texts that name no printer: they change nothing and
-    // report nothing; the full name selects.
+    // Typing letter by letter passes through texts that name no printer: they report nothing and
+    // are not saved, and nothing would print on them; the full name selects.
     box->setEditText("");
     for (const char* text : {"A", "Al", "Alph", "Alpha"}) box->setEditText(text);
     EXPECT_EQ(plat::Printer().PrinterIndex(), 0);
@@ -200,7 +203,7 @@ TEST_F(Commands, ChosenPrinterIsSelectedAndSaved) {
     LoadConfig();
     EXPECT_EQ(cfg.prnname.str(), "Alpha");
     box->setEditText("Alp");
-    EXPECT_EQ(plat::Printer().PrinterIndex(), 0);
+    EXPECT_EQ(plat::Printer().PrinterIndex(), -1);
     cfg.prnname.set("");
     LoadConfig();
     EXPECT_EQ(cfg.prnname.str(), "Alpha");
@@ -312,6 +315,31 @@ TEST_F(Commands, DeleteMemberAsksForTheCurrentOne) {
     mainfrm->delpeeps->trigger();  // nothing to delete: no question
     QApplication::processEvents();
     EXPECT_TRUE(sink.errors.empty());
+}
+
+// Return held on "Delete Entries" of the member grid's menu asks the question and no more: its
+// repeats do not answer it.
+TEST_F(Commands, ReturnHeldOnDeleteEntriesLeavesTheQuestionOpen) {
+    mainfrm->pages->setCurrentWidget(mainfrm->peeptab);
+    ASSERT_TRUE(dm->members.locate({"callsign"}, {"WQDD444"}));
+    plat::DBGrid* grid = mainfrm->membergrid;
+    const QPoint row = grid->viewport()->mapTo(mainfrm, grid->visualRect(grid->currentIndex()).center());
+    QTest::mouseClick(mainfrm->windowHandle(), Qt::RightButton, {}, row);
+    ASSERT_TRUE(mainfrm->peepsmnu->isVisible());
+    for (int i = 0; i < 5 && mainfrm->peepsmnu->activeAction() != mainfrm->delpeeps; ++i)
+        QTest::keyClick(mainfrm->peepsmnu, Qt::Key_Down);
+    ASSERT_EQ(mainfrm->peepsmnu->activeAction(), mainfrm->delpeeps);
+    WhenModal([](QWidget* w) {
+        ASSERT_EQ(w, warnfrm);
+        RepeatKey(Qt::Key_Return, 15, Repeats::Unmarked);
+        RepeatKey(Qt::Key_Return, 15, Repeats::Marked);
+        EXPECT_TRUE(warnfrm->showing());
+        QTest::keyClick(warnfrm->windowHandle(), Qt::Key_Escape);
+    });
+    HoldKey(Qt::Key_Return, 0);
+    EXPECT_TRUE(ModalActionsDone());
+    EXPECT_EQ(warnanswer, 2);
+    EXPECT_EQ(Members(), "K2CCC,WQBB222,WQDD444");
 }
 
 TEST_F(Commands, EnterInTheMemberGridStoresTheRowBeingEdited) {

@@ -26,6 +26,7 @@
 #include "support/modal.h"
 #include "support/printserver.h"
 #include "support/program.h"
+#include "support/typing.h"
 
 using namespace testsupport;
 
@@ -274,6 +275,28 @@ protected:
         ASSERT_EQ(plat::fromQ(mainfrm->prnbox->currentText()), name);
     }
 
+    // The printer entry picked with the arrow keys in the box's list, as the operator picks it.
+    static void PickPrinter(const std::string& name) {
+        QComboBox* box = mainfrm->prnbox;
+        box->lineEdit()->setFocus();
+        for (int i = 0; i < box->count(); ++i) QTest::keyClick(box->lineEdit(), Qt::Key_Up);
+        for (int i = 0; i < box->count() && plat::fromQ(box->currentText()) != name; ++i)
+            QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+        ASSERT_EQ(plat::fromQ(box->currentText()), name);
+    }
+
+    // Main > Printer Setup; `queue` picked in the dialog's list, which is then answered by `key`.
+    static void SetUpPrinter(const std::string& queue, Qt::Key key) {
+        WhenModal([=](QWidget* dialog) {
+            PickInPrinterSetup(dialog, queue);
+            QTest::keyClick(dialog->focusWidget(), key);
+        });
+        mainfrm->prnmnu->trigger();
+        EXPECT_TRUE(ModalActionsDone());
+    }
+
+    static std::string Shown() { return plat::fromQ(mainfrm->prnbox->currentText()); }
+
     // Page sizes in points of every page of every document the queue received.
     std::vector<std::pair<int, int>> PagesPrinted(const std::string& queue) {
         std::vector<std::pair<int, int>> pages;
@@ -329,4 +352,76 @@ TEST_F(ReportsOnQueues, RefusedJobsGetThePrinterNotice) {
 
     QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
     EXPECT_EQ(PagesPrinted("Shack_Letter"), (std::vector<std::pair<int, int>>{{612, 792}}));
+}
+
+// Only OK in Printer Setup changes the printer, and the box then shows the one chosen there.
+TEST_F(ReportsOnQueues, PrinterSetupChangesThePrinterOnlyOnOkAndTheBoxShowsIt) {
+    const std::pair<int, int> a4{595, 842}, letter{612, 792};
+    TypePrinter("Office_A4");
+    const std::string config = ReadFile(folders.data() + "net.cfg");
+
+    SetUpPrinter("Shack_Letter", Qt::Key_Escape);
+    EXPECT_EQ(Shown(), "Office_A4");
+    QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
+    EXPECT_EQ(server->Jobs("Shack_Letter"), 0);
+
+    SetUpPrinter("Shack_Letter", Qt::Key_Return);
+    EXPECT_EQ(Shown(), "Shack_Letter");
+    EXPECT_EQ(ReadFile(folders.data() + "net.cfg"), config);
+    QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
+
+    PickPrinter("Office_A4");
+    QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
+    EXPECT_EQ(PagesPrinted("Office_A4"), (std::vector<std::pair<int, int>>{a4, a4}));
+    EXPECT_EQ(PagesPrinted("Shack_Letter"), (std::vector<std::pair<int, int>>{letter}));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+// A name in the box that is no installed queue prints nowhere, not on the queue chosen before: each
+// report says so as an error, and the next installed queue chosen prints again.
+TEST_F(ReportsOnQueues, ANameThatIsNoInstalledQueuePrintsNothing) {
+    TypePrinter("Office_A4");
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+        std::string printer;
+    } cases[] = {
+        {"a made-up name typed", [] { TypePrinter("Shack_Laser"); }, "Shack_Laser"},
+        {"a queue deleted since the start, picked from the list",
+         [this] {
+             server->Admin({"lpadmin", "-x", "Shack_Letter"});
+             PickPrinter("Shack_Letter");
+         },
+         "Shack_Letter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.choose();
+        EXPECT_TRUE(sink.errors.empty());  // typing a name reports nothing on the way
+        QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
+        mainfrm->printpeeps->trigger();
+        ASSERT_EQ(sink.errors.size(), 2u);
+        for (const std::string& error : sink.errors)
+            EXPECT_NE(error.find("\"" + c.printer + "\""), std::string::npos) << error;
+        sink.clear();
+        EXPECT_EQ(server->Jobs("Office_A4"), 0);
+    }
+    PickPrinter("Office_A4");
+    QTest::mouseClick(mainfrm->printbtn, Qt::LeftButton);
+    EXPECT_EQ(PagesPrinted("Office_A4"), (std::vector<std::pair<int, int>>{{595, 842}}));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+// Return, keypad Enter or Space held on "Print Session" prints once, whether or not the window
+// system marks the repeats.
+TEST_F(ReportsOnQueues, AKeyHeldOnPrintSessionPrintsOnce) {
+    TypePrinter("Office_A4");
+    int jobs = 0;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        for (const Repeats style : {Repeats::Marked, Repeats::Unmarked}) {
+            mainfrm->printbtn->setFocus();
+            HoldKey(key, 15, style);
+            EXPECT_EQ(server->Jobs("Office_A4"), ++jobs);
+        }
+    EXPECT_TRUE(sink.errors.empty());
 }

@@ -47,6 +47,7 @@
 #include "platform/lockfile.h"
 #include "support/folders.h"
 #include "support/modal.h"
+#include "support/printserver.h"
 #include "support/program.h"
 
 using namespace testsupport;
@@ -489,6 +490,36 @@ INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servty
         EXPECT_TRUE(row.ends_with(c.questionOpen ? ",WQBB222" : ",WQBB222,WQCC333")) << row;
         EXPECT_FALSE(row.starts_with("Bob Bell Jr,,")) << "the session was not ended";
     }
+}
+
+// Return held on "Print Session" of the real program, on a real keyboard's repeat, prints once.
+TEST_F(StartupProcess, ReturnHeldOnPrintSessionPrintsOnce) {
+    if (const std::string why = PrintServer::Missing(); !why.empty()) GTEST_SKIP() << why;
+    PrintServer server;
+    server.AddQueue("Office_A4", "A4");
+    env.insert("CUPS_SERVER", QString::fromLocal8Bit(std::getenv("CUPS_SERVER")));
+    WriteCompleteConfig(folders);
+    const std::string log = folders.data() + "net.db";
+    fs::copy_file(TemplateDir() / "net.db1", log);
+    ExecSql(log, R"sql(
+INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) VALUES
+  ('S1', '09/08/2026', '19:00', '20:0', 'Bob Bell', 'Tuesday Net', '2026-09-08 19:00:00.000', 'GMRS');
+INSERT INTO checkin (callsign, name, location, date, member, session, seq, type) VALUES
+  ('WQBB222', 'Bob Bell', 'Nampa', '09/08/2026', 1, 'S1', '2026-09-08 19:01:00.000', 'GMRS');
+)sql");
+    const QString main = "Corvane v2.0.3";
+    const auto waitForJobs = [&](int jobs) {
+        for (int i = 0; i < 100 && server.Jobs("Office_A4") < jobs; ++i) QThread::msleep(100);
+        return server.Jobs("Office_A4");
+    };
+    Launch();
+    // A click prints and leaves the focus on the button; the key is held there; a last click
+    // prints after every key event the hold sent has been handled.
+    ASSERT_TRUE(Click(main, 775, 852));
+    ASSERT_EQ(waitForJobs(1), 1);
+    ASSERT_TRUE(Xdo("xdotool keydown Return && sleep 1 && xdotool keyup Return"));
+    ASSERT_TRUE(Click(main, 775, 852));
+    EXPECT_EQ(waitForJobs(3), 3);
 }
 
 // What a crash or a power loss leaves of the lock blocks nobody, nor does a lock left in a folder

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/form.h"
@@ -18,6 +19,7 @@
 #include "platform/styledbutton.h"
 #include "support/env.h"
 #include "support/modal.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -297,6 +299,31 @@ TEST(StyledButton, PaintsANavyFaceInsideAYellowBorderWithTheHintAsTooltip) {
 
     plat::StyledButton pictureOnly("", plat::Picture::Magnifier, nullptr);
     EXPECT_LT(pictureOnly.sizeHint().width(), b.sizeHint().width());
+}
+
+// However long a key is held on a focused button, and however the window system marks the repeats,
+// the button acts once; the next press acts again.
+TEST(StyledButton, AHeldKeyPressesOnce) {
+    plat::Form window("Held", 300, 100);
+    auto* button = new plat::StyledButton("Print Session", plat::Picture::Printer, &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.Show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    const std::pair<const char*, Qt::Key> keys[] = {
+        {"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (const auto& [name, key] : keys)
+        for (const auto style : {testsupport::Repeats::Marked, testsupport::Repeats::Unmarked}) {
+            SCOPED_TRACE(std::string(name) + (style == testsupport::Repeats::Marked ? ", marked" : ", unmarked"));
+            clicks = 0;
+            testsupport::HoldKey(key, 15, style);
+            EXPECT_EQ(clicks, 1);
+            QTest::keyClick(window.windowHandle(), key);
+            EXPECT_EQ(clicks, 2);
+        }
+    window.hide();
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <memory>
@@ -341,6 +343,44 @@ TEST_F(QueuePrinterTest, PaperSetUpForAQueueStaysWithIt) {
     EXPECT_EQ(Printed("Office_A4"), (std::vector<std::vector<Page>>{{A4}}));
     EXPECT_EQ(Printed("Shack_Letter"), (std::vector<std::vector<Page>>{{A4Landscape}}));
     EXPECT_EQ(Printed("Wide_Letter"), (std::vector<std::vector<Page>>{{LetterLandscape}}));
+}
+
+// Whatever is picked in Printer Setup, Cancel leaves the printer, its paper and its orientation as
+// they were.
+TEST_F(QueuePrinterTest, CancelledSetupChangesNothing) {
+    prn.SelectByName("Office_A4");
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> pick;
+    } cases[] = {
+        {"another queue", [](QWidget* dialog) { testsupport::PickInPrinterSetup(dialog, "Shack_Letter"); }},
+        {"a landscape queue", [](QWidget* dialog) { testsupport::PickInPrinterSetup(dialog, "Wide_Letter"); }},
+        {"a file", [](QWidget* dialog) { testsupport::PickInPrinterSetup(dialog, "Print to File (PDF)"); }},
+        {"landscape in its properties",
+         [](QWidget* dialog) {
+             testsupport::WhenModal([](QWidget* properties) {
+                 auto* landscape = properties->findChild<QRadioButton*>("landscape");
+                 ASSERT_NE(landscape, nullptr);
+                 landscape->click();
+                 static_cast<QDialog*>(properties)->accept();
+             });
+             dialog->findChild<QPushButton*>("properties")->click();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WhenModal([&c](QWidget* dialog) {
+            c.pick(dialog);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        });
+        EXPECT_FALSE(prn.SetupDialog());
+        EXPECT_TRUE(testsupport::ModalActionsDone());
+        EXPECT_EQ(prn.PrinterIndex(), 0);
+        EXPECT_FALSE(prn.Landscape());
+        PrintPage();
+    }
+    EXPECT_EQ(Printed("Office_A4"), (std::vector<std::vector<Page>>{{A4}, {A4}, {A4}, {A4}}));
+    EXPECT_EQ(server->Jobs("Shack_Letter") + server->Jobs("Wide_Letter"), 0);
 }
 
 // A queue that takes no jobs cannot print; a job the print system refuses raises, and the queue

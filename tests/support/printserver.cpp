@@ -3,8 +3,12 @@
 #include <cups/cups.h>
 #include <sys/socket.h>
 
+#include <gtest/gtest.h>
+
+#include <QComboBox>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <charconv>
@@ -222,6 +226,16 @@ std::vector<std::pair<int, int>> PrintServer::PageSizes(const std::string& pdf) 
         sizes.emplace_back(int(std::lround(v[2] - v[0])), int(std::lround(v[3] - v[1])));
     }
     return sizes;
+}
+
+void PickInPrinterSetup(QWidget* dialog, const std::string& entry) {
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    printers->setFocus();
+    QTest::keyClick(printers, Qt::Key_Home);
+    for (int i = 0; i < printers->count() && printers->currentText().toStdString() != entry; ++i)
+        QTest::keyClick(printers, Qt::Key_Down);
+    ASSERT_EQ(printers->currentText().toStdString(), entry);
 }
 
 }  // namespace testsupport

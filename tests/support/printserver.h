@@ -4,6 +4,7 @@
 // CUPS client of this thread talks to it alone, so the platform's printers are its queues and no
 // job can reach a printer of the machine.
 #include <QProcess>
+#include <QWidget>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,5 +52,9 @@ private:
     std::string savedServer_;
     bool hadServer_ = false;
 };
+
+// In the open printer set-up dialog, moves through its printer list with the arrow keys until `entry`
+// is picked.
+void PickInPrinterSetup(QWidget* dialog, const std::string& entry);
 
 }  // namespace testsupport
