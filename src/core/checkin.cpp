@@ -26,11 +26,11 @@ bool FindMember(const std::string& call, const std::string& name, const std::str
 void Tmainfrm::srcboxKeyPress(int& key) {
     if (key != EnterKey) return;
     key = 0;
-    if (checkingIn_) return;  // an Enter that arrives while a check-in lets events run is dropped
-    checkingIn_ = true;
+    // The check-in lets events run: what the operator types meanwhile is typed after it, in order.
+    srcbox->holdKeys();
     const bool done = plat::Guard([this] { QuickCheckIn(); });
-    checkingIn_ = false;
     if (!done) ReturnToQuickSearch();
+    srcbox->releaseKeys();
 }
 
 // A change of a logged check-in still waiting in the grid is stored first. One that cannot be stored
@@ -77,9 +77,8 @@ void Tmainfrm::LicenseCheckIn(const std::string& mode) {
     dm->membersType->setAsString(mode);
     dm->members.post();
 
-    srcbox->clearAll();
     dm->members.first();
-    FillQuickList();
+    RefillQuickList();
     plat::ShowMessage("Added new User " + chk.name);
 }
 
@@ -94,7 +93,7 @@ void Tmainfrm::EntryCheckIn(const std::string& mode) {
         warnfrm->ShowModal();
         return;
     }
-    if (!FindMember(call, name, mode)) return;
+    if (!FindMember(call, name, mode)) return plat::ShowMessage(call + " is no " + mode + " member: nothing logged.");
     dm->AddCheckin({call, name, dm->memberslocation->asString(), mode,
                     plat::FlagTextIsTrue(dm->memberscurrent->asString())});
 }

@@ -375,10 +375,10 @@ void Tmainfrm::FillPrinterBox() {
     }
 }
 
+// The shown session stays, so that one chosen in the history can be read or printed while a net
+// runs: check-ins find the running session themselves.
 void Tmainfrm::FormActivate() {
     ReturnToQuickSearch();
-    // A change typed into the shown session and not yet saved stays on that session.
-    if (dm->sess.state() == plat::DsState::Browse) ShowRunningSession();
     LocateShownNet();
 }
 
@@ -423,6 +423,7 @@ void Tmainfrm::newbtnClick() {
     sessactive = true;
     ShowRunningSession();
     gmrsmode = servtyp == "GMRS";
+    RefillQuickList();
     ReturnToQuickSearch();
 }
 
@@ -491,6 +492,11 @@ void Tmainfrm::netnametxtChange() {
 void Tmainfrm::LocateShownNet() {
     if (!dm->nets.active() || !dm->sess.active()) return;
     dm->nets.locate({"name"}, {dm->sessnetname->asString()}, {.caseInsensitive = true});
+}
+
+void Tmainfrm::RefillQuickList() {
+    srcbox->clearAll();
+    FillQuickList();
 }
 
 void Tmainfrm::FillQuickList() {

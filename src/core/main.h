@@ -61,6 +61,8 @@ public:
     // The quick-search list: gmrsmode from the shown session, then the entries of the members of
     // that service type.
     void FillQuickList();
+    // Empties the box, list and text, and fills it again as above.
+    void RefillQuickList();
     // Adds "callsign=Name" of every member, of service type `type` only when one is given; the
     // members table does not move.
     void AddQuickEntries(const std::optional<std::string>& type);
@@ -148,10 +150,6 @@ private:
     void SettlePendingCheckin();
     void LicenseCheckIn(const std::string& mode);
     void EntryCheckIn(const std::string& mode);
-
-    // A check-in is running: it lets pending events run once, and an Enter arriving then must not
-    // start a second one inside it.
-    bool checkingIn_ = false;
 
     // Puts the session row on the session started in this run; answers whether that row exists.
     bool LocateStartedSession();
