@@ -1,6 +1,9 @@
 // The check-in road of the main window: a station picked or typed in the quick-search box is logged
 // in the running session, or in the shown one while none runs.
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <vector>
 
 #include "base/globals.h"
 #include "base/utils.h"
@@ -8,10 +11,12 @@
 #include "core/main.h"
 #include "core/warning.h"
 #include "fcc/fcc.h"
+#include "platform/dbgrid.h"
 #include "platform/flagtext.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
+#include "platform/styledbutton.h"
 
 namespace {
 
@@ -68,7 +73,7 @@ void Tmainfrm::LicenseCheckIn(const std::string& mode) {
     dm->checkins.last();
 
     if (FindMember(chk.callsign, chk.name, mode)) return;
-    plat::ProcessMessages();
+    PaintWithCommandsHeld();
     dm->members.insert();
     SetText(*dm->membersName, chk.name);
     SetText(*dm->memberscallsign, chk.callsign);
@@ -80,6 +85,14 @@ void Tmainfrm::LicenseCheckIn(const std::string& mode) {
     dm->members.first();
     RefillQuickList();
     plat::ShowMessage("Added new User " + chk.name);
+}
+
+// The grid shows the new row before the member is stored; no click on a command starts inside it.
+void Tmainfrm::PaintWithCommandsHeld() {
+    const std::vector<QWidget*> commands{mainmnu, findbtn, newbtn,  savebtn, endbtn,    printbtn,
+                                         fccbtn,  closebtn, prnbox, chkgrid, membergrid};
+    const plat::CommandHold hold({this}, commands);
+    plat::KeepPainted(true);
 }
 
 void Tmainfrm::EntryCheckIn(const std::string& mode) {

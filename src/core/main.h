@@ -150,6 +150,7 @@ private:
     void SettlePendingCheckin();
     void LicenseCheckIn(const std::string& mode);
     void EntryCheckIn(const std::string& mode);
+    void PaintWithCommandsHeld();
 
     // Puts the session row on the session started in this run; answers whether that row exists.
     bool LocateStartedSession();

@@ -57,6 +57,8 @@ CommandHold::~CommandHold() {
         if (w) w->setEnabled(true);
 }
 
+bool CommandsHeld() { return holds > 0; }
+
 void KeepPainted(bool now) {
     if (holds == 0 || (!now && sinceEvents.elapsed() < RepaintEveryMs)) return;
     ProcessMessages();

@@ -603,7 +603,8 @@ TEST_F(ExportImport, CountsAndProgressTextsShowWhole) {
     }
 }
 
-// While a large import runs the window shows its progress, and a click on another command starts nothing.
+// While a large import runs the window shows its progress, and neither a click on another command nor
+// F1 starts anything.
 TEST_F(ExportImport, ALargeImportRepaintsAndHoldsOffOtherCommands) {
     Store("INSERT INTO members (callsign, Name, Type) VALUES ('AA1AA', 'First Member', 'HAM');");
     const fs::path folder = folders.root.path() / "club";
@@ -625,7 +626,9 @@ TEST_F(ExportImport, ALargeImportRepaintsAndHoldsOffOtherCommands) {
             modal->close();
         }
         shownCounts.insert(Text(impdb->mcnt) + "/" + Text(impdb->ccnt));
-        if (!std::exchange(clicked, true)) QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
+        if (std::exchange(clicked, true)) return;
+        QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
+        QTest::keyClick(impdb, Qt::Key_F1);  // the help note would open inside the import and stop it
     });
     OpenImport();
     impdb->dbtxt->setText(plat::toQ(folder.string() + "/"));
@@ -636,6 +639,7 @@ TEST_F(ExportImport, ALargeImportRepaintsAndHoldsOffOtherCommands) {
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(modalWindows.empty()) << modalWindows.front();
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
     EXPECT_EQ(Rows(log(), "SELECT count(*) FROM sessions"), std::vector<std::string>{"0"});
     EXPECT_TRUE(shownCounts.contains("1000/0")) << *shownCounts.begin();
     EXPECT_TRUE(shownCounts.contains("1500/2000")) << *shownCounts.rbegin();
