@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "fcc/fcc.h"
 #include "platform/dbgrid.h"
 #include "platform/quickbox.h"
+#include "platform/styledbutton.h"
 #include "support/modal.h"
 #include "support/program.h"
 
@@ -197,6 +199,21 @@ TEST_F(CheckIn, KeysTypedDuringACheckInAreTypedAfterItInOrder) {
     // The keys typed after the last Enter are still in the box, completed as typed.
     EXPECT_EQ(edit->text().left(2), "WQ");
     EXPECT_EQ(edit->selectionStart(), 2);
+}
+
+TEST_F(CheckIn, AClickDuringACheckInStartsNoCommand) {
+    // A click on FCC Search waits in the event queue and arrives while the check-in lets events run.
+    plat::StyledButton* button = mainfrm->fccbtn;
+    const QPoint at = button->rect().center();
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                       std::pair{QEvent::MouseButtonRelease, Qt::NoButton}})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                            buttons, Qt::NoModifier));
+    TypeAndEnter("wqab123");
+    QApplication::processEvents();
+    EXPECT_EQ(Stored("SELECT count(*) FROM checkin"), "1");
+    EXPECT_FALSE(myhttp->isVisible());
+    EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(CheckIn, NothingToLogIntoLeavesNoPendingRow) {
