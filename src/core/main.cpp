@@ -505,14 +505,14 @@ void Tmainfrm::FillQuickList() {
 }
 
 // A read of its own: walking members would scroll the People grid at every row.
-void Tmainfrm::AddQuickEntries(const std::optional<std::string>& type) {
+void Tmainfrm::AddQuickEntries(const std::string& type) {
     if (!dm->members.active()) return;
     plat::Query read(dm->ndb, "quicklist");
     read.sql = "SELECT callsign, Name, Type FROM members";
     read.open();
     std::vector<std::string> entries;
     for (read.first(); !read.eof(); read.next())
-        if (!type || read.fieldByName("Type").asString() == *type)
+        if (read.fieldByName("Type").asString() == type)
             entries.push_back(read.fieldByName("callsign").asString() + "=" + read.fieldByName("Name").asString());
     srcbox->addEntries(entries);
 }

@@ -2,7 +2,6 @@
 // The main window, where sessions are run and check-ins are logged; and the program's start-up.
 #include <QStringList>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,9 +62,8 @@ public:
     void FillQuickList();
     // Empties the box, list and text, and fills it again as above.
     void RefillQuickList();
-    // Adds "callsign=Name" of every member, of service type `type` only when one is given; the
-    // members table does not move.
-    void AddQuickEntries(const std::optional<std::string>& type);
+    // Adds "callsign=Name" of every member of service type `type`; the members table does not move.
+    void AddQuickEntries(const std::string& type);
     // chknum := the number of check-ins of the shown session.
     void ShowCheckinCount();
 
