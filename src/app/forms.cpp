@@ -37,11 +37,16 @@
 
 namespace {
 
-// F1 anywhere: the help file is not shipped, so say so rather than do nothing.
+// F1 anywhere: the help file is not shipped, so say so rather than do nothing. Inside long work the
+// note would open within it and stop it until closed: there the key is refused with a beep.
 class HelpKey : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+            if (plat::CommandsHeld()) {
+                QApplication::beep();
+                return true;
+            }
             plat::ShowMessage("No help file is installed. In the Quick Search box, type a call sign and "
                               "press Enter to check a station in.");
             return true;

@@ -19,4 +19,4 @@ Tbusyfrm::Tbusyfrm() : plat::Form("System Busy", 460, 200) {
 }
 
 // The caller's long work runs in this thread right after the showing; paint the notice first.
-void Tbusyfrm::FormShow() { plat::ProcessMessages(); }
+void Tbusyfrm::FormShow() { plat::KeepPainted(true); }

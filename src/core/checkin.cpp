@@ -1,6 +1,9 @@
 // The check-in road of the main window: a station picked or typed in the quick-search box is logged
 // in the running session, or in the shown one while none runs.
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <vector>
 
 #include "base/globals.h"
 #include "base/utils.h"
@@ -8,10 +11,12 @@
 #include "core/main.h"
 #include "core/warning.h"
 #include "fcc/fcc.h"
+#include "platform/dbgrid.h"
 #include "platform/flagtext.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
 #include "platform/quickbox.h"
+#include "platform/styledbutton.h"
 
 namespace {
 
@@ -26,11 +31,11 @@ bool FindMember(const std::string& call, const std::string& name, const std::str
 void Tmainfrm::srcboxKeyPress(int& key) {
     if (key != EnterKey) return;
     key = 0;
-    if (checkingIn_) return;  // an Enter that arrives while a check-in lets events run is dropped
-    checkingIn_ = true;
+    // The check-in lets events run: what the operator types meanwhile is typed after it, in order.
+    srcbox->holdKeys();
     const bool done = plat::Guard([this] { QuickCheckIn(); });
-    checkingIn_ = false;
     if (!done) ReturnToQuickSearch();
+    srcbox->releaseKeys();
 }
 
 // A change of a logged check-in still waiting in the grid is stored first. One that cannot be stored
@@ -68,7 +73,7 @@ void Tmainfrm::LicenseCheckIn(const std::string& mode) {
     dm->checkins.last();
 
     if (FindMember(chk.callsign, chk.name, mode)) return;
-    plat::ProcessMessages();
+    PaintWithCommandsHeld();
     dm->members.insert();
     SetText(*dm->membersName, chk.name);
     SetText(*dm->memberscallsign, chk.callsign);
@@ -77,10 +82,17 @@ void Tmainfrm::LicenseCheckIn(const std::string& mode) {
     dm->membersType->setAsString(mode);
     dm->members.post();
 
-    srcbox->clearAll();
     dm->members.first();
-    FillQuickList();
+    RefillQuickList();
     plat::ShowMessage("Added new User " + chk.name);
+}
+
+// The grid shows the new row before the member is stored; no click on a command starts inside it.
+void Tmainfrm::PaintWithCommandsHeld() {
+    const std::vector<QWidget*> commands{mainmnu, findbtn, newbtn,  savebtn, endbtn,    printbtn,
+                                         fccbtn,  closebtn, prnbox, chkgrid, membergrid};
+    const plat::CommandHold hold({this}, commands);
+    plat::KeepPainted(true);
 }
 
 void Tmainfrm::EntryCheckIn(const std::string& mode) {
@@ -94,7 +106,7 @@ void Tmainfrm::EntryCheckIn(const std::string& mode) {
         warnfrm->ShowModal();
         return;
     }
-    if (!FindMember(call, name, mode)) return;
+    if (!FindMember(call, name, mode)) return plat::ShowMessage(call + " is no " + mode + " member: nothing logged.");
     dm->AddCheckin({call, name, dm->memberslocation->asString(), mode,
                     plat::FlagTextIsTrue(dm->memberscurrent->asString())});
 }

@@ -13,6 +13,7 @@
 #include "base/globals.h"
 #include "base/utils.h"
 #include "core/main.h"
+#include "fcc/fcc.h"
 #include "platform/dbcontrols.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -250,9 +251,9 @@ void Tdm::membersAfterDelete() {
     rebuildQuickList();
 }
 
-// Every member, whatever its service type; members is left on its first row.
+// The members of the service being logged, as the list holds them; members is left on its first row.
 void Tdm::rebuildQuickList() {
-    if (mainfrm) mainfrm->AddQuickEntries(std::nullopt);
+    if (mainfrm) mainfrm->AddQuickEntries(ServiceWord());
     // A change the People grid holds unsaved stays on its row: moving would store it.
     if (members.active() && !members.modified()) members.first();
     if (mainfrm && mainfrm->srcbox->count() > 0) mainfrm->srcbox->setItemIndex(0);

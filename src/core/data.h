@@ -110,7 +110,7 @@ private:
 
     void declareFields();
     void attachRules();
-    // The quick-search list of every member; members is left on its first row.
+    // The quick-search list of the members of the service being logged; members is left on its first row.
     void rebuildQuickList();
     bool batch_ = false;
     bool quickListStale_ = false;

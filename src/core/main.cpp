@@ -375,10 +375,10 @@ void Tmainfrm::FillPrinterBox() {
     }
 }
 
+// The shown session stays, so that one chosen in the history can be read or printed while a net
+// runs: check-ins find the running session themselves.
 void Tmainfrm::FormActivate() {
     ReturnToQuickSearch();
-    // A change typed into the shown session and not yet saved stays on that session.
-    if (dm->sess.state() == plat::DsState::Browse) ShowRunningSession();
     LocateShownNet();
 }
 
@@ -423,6 +423,7 @@ void Tmainfrm::newbtnClick() {
     sessactive = true;
     ShowRunningSession();
     gmrsmode = servtyp == "GMRS";
+    RefillQuickList();
     ReturnToQuickSearch();
 }
 
@@ -493,20 +494,25 @@ void Tmainfrm::LocateShownNet() {
     dm->nets.locate({"name"}, {dm->sessnetname->asString()}, {.caseInsensitive = true});
 }
 
+void Tmainfrm::RefillQuickList() {
+    srcbox->clearAll();
+    FillQuickList();
+}
+
 void Tmainfrm::FillQuickList() {
     gmrsmode = dm->sessservtyp->asString() == "GMRS";
     AddQuickEntries(ServiceWord());
 }
 
 // A read of its own: walking members would scroll the People grid at every row.
-void Tmainfrm::AddQuickEntries(const std::optional<std::string>& type) {
+void Tmainfrm::AddQuickEntries(const std::string& type) {
     if (!dm->members.active()) return;
     plat::Query read(dm->ndb, "quicklist");
     read.sql = "SELECT callsign, Name, Type FROM members";
     read.open();
     std::vector<std::string> entries;
     for (read.first(); !read.eof(); read.next())
-        if (!type || read.fieldByName("Type").asString() == *type)
+        if (read.fieldByName("Type").asString() == type)
             entries.push_back(read.fieldByName("callsign").asString() + "=" + read.fieldByName("Name").asString());
     srcbox->addEntries(entries);
 }

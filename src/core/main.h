@@ -2,7 +2,6 @@
 // The main window, where sessions are run and check-ins are logged; and the program's start-up.
 #include <QStringList>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +60,10 @@ public:
     // The quick-search list: gmrsmode from the shown session, then the entries of the members of
     // that service type.
     void FillQuickList();
-    // Adds "callsign=Name" of every member, of service type `type` only when one is given; the
-    // members table does not move.
-    void AddQuickEntries(const std::optional<std::string>& type);
+    // Empties the box, list and text, and fills it again as above.
+    void RefillQuickList();
+    // Adds "callsign=Name" of every member of service type `type`; the members table does not move.
+    void AddQuickEntries(const std::string& type);
     // chknum := the number of check-ins of the shown session.
     void ShowCheckinCount();
 
@@ -150,10 +150,7 @@ private:
     // The two roads of a check-in: a typed call sign looked up in the license table, or a picked entry.
     void LicenseCheckIn(const std::string& mode);
     void EntryCheckIn(const std::string& mode);
-
-    // A check-in is running: it lets pending events run once, and an Enter arriving then must not
-    // start a second one inside it.
-    bool checkingIn_ = false;
+    void PaintWithCommandsHeld();
 
     // Puts the session row on the session started in this run; answers whether that row exists.
     bool LocateStartedSession();

@@ -31,12 +31,27 @@ Tnetfrm::Tnetfrm() : Form("Net Maintenance", 1357, 696) {
     plat::OnClick(editbtn, [this] { editbtnClick(); });
     plat::OnClick(delbtn, [this] { delbtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
+    DBGrid1->OnRowPicked = [this] { highlighted_ = dm->nets.rowId(); };
+}
+
+void Tnetfrm::FormShow() { highlighted_ = dm->nets.rowId(); }
+void Tnetfrm::FormActivate() { ReturnToHighlightedNet(); }
+
+// A net deleted meanwhile leaves the table where it is: the grid shows that row highlighted.
+void Tnetfrm::ReturnToHighlightedNet() {
+    if (highlighted_ != 0 && dm->nets.active() && dm->nets.rowId() != highlighted_) dm->nets.locateRow(highlighted_);
+    highlighted_ = dm->nets.rowId();
 }
 
 void Tnetfrm::addbtnClick() { addnetfrm->Show(); }
-void Tnetfrm::editbtnClick() { ednetfrm->ShowOnCurrentRow(); }
+
+void Tnetfrm::editbtnClick() {
+    ReturnToHighlightedNet();
+    ednetfrm->ShowOnCurrentRow();
+}
 
 void Tnetfrm::delbtnClick() {
+    ReturnToHighlightedNet();
     warnfrm->msglbl->setText(plat::toQ("Delete " + dm->netsname->asString() + "?"));
     warnfrm->ShowModal();
     if (warnanswer == 1) dm->nets.remove();

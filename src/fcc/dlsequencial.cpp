@@ -91,6 +91,7 @@ void Tdlfrm::FormActivate() {
     running_ = true;
     Failures.clear();
     QThread::msleep(300);
+    const plat::CommandHold hold({this});
     plat::ProcessMessages();
     RunQueue();
     Finished = true;

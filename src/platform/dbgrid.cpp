@@ -386,6 +386,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (rows_.currentIndex() != current.row()) {
         moveMissed_ = true;
         syncSelection();
+    } else if (OnRowPicked) {
+        Guard(OnRowPicked);
     }
 }
 

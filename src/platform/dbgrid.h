@@ -65,6 +65,8 @@ public:
     // (Enter after the cell's text is stored). Setting the key to 0 swallows it; a printable key
     // after which the focus has left the grid goes on to the control that has the focus now.
     std::function<void(int& key)> OnKeyPress;
+    // The user put the dataset on another row through the grid (a click or a key).
+    std::function<void()> OnRowPicked;
     // Asked before Delete or Ctrl+Delete removes the current row; default: a question box.
     std::function<bool()> ConfirmDelete;
 

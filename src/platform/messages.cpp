@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QWidget>
+#include <iostream>
 
 #include "platform/qtext.h"
 
@@ -18,13 +19,16 @@ QWidget* dialogParent() { return QApplication::activeWindow(); }
 void SetMessageSink(MessageSink* s) { sink = s; }
 MessageSink* CurrentMessageSink() { return sink; }
 
+// A box's text also goes to the error output, where a session log keeps it after the box is gone.
 void ShowMessage(const std::string& text) {
     if (sink) return sink->message(text);
+    std::cerr << "Message: " << text << std::endl;
     QMessageBox::information(dialogParent(), QApplication::applicationName(), toQ(text));
 }
 
 void ReportError(const std::string& message) {
     if (sink) return sink->error(message);
+    std::cerr << "Error: " << message << std::endl;
     QMessageBox::critical(dialogParent(), QStringLiteral("Error"), toQ(message));
 }
 
@@ -52,6 +56,8 @@ CommandHold::~CommandHold() {
     for (QWidget* w : held_)
         if (w) w->setEnabled(true);
 }
+
+bool CommandsHeld() { return holds > 0; }
 
 void KeepPainted(bool now) {
     if (holds == 0 || (!now && sinceEvents.elapsed() < RepaintEveryMs)) return;

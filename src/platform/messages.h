@@ -32,6 +32,9 @@ private:
     std::vector<QPointer<QWidget>> held_;
 };
 
+// Whether a CommandHold stands: an application-wide key must then start nothing.
+bool CommandsHeld();
+
 // While a CommandHold stands, lets pending window events run when they last ran RepaintEveryMs ago,
 // or at once before a step known to be long; cheap enough to call for every row of a long loop.
 // Without a hold it does nothing.

@@ -1,6 +1,7 @@
 #include "platform/quickbox.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -105,6 +106,10 @@ void QuickBox::complete(const QString& typed) {
 // Keys reach the box itself when it has the focus (it hands them to its line edit directly, past
 // any filter), and the line edit when that has the focus: both come here first.
 bool QuickBox::previewKey(QKeyEvent* key) {
+    if (holding_) {
+        heldKeys_.emplace_back(key->clone());
+        return true;
+    }
     deleting_ = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
     int ch = KeyChar(key);
     if (ch == 0 || !OnKeyPress) return false;
@@ -126,6 +131,18 @@ bool QuickBox::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void QuickBox::holdKeys() { holding_ = true; }
+
+// A held Enter may hold the keys again: the keys after it then wait for the end of that hold.
+void QuickBox::releaseKeys() {
+    holding_ = false;
+    while (!holding_ && !heldKeys_.empty()) {
+        const std::unique_ptr<QKeyEvent> key = std::move(heldKeys_.front());
+        heldKeys_.pop_front();
+        QCoreApplication::sendEvent(lineEdit(), key.get());
+    }
 }
 
 void QuickBox::hidePopup() {

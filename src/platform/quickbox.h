@@ -3,7 +3,9 @@
 // completed to the first entry that begins with it.
 #include <QComboBox>
 #include <QKeyEvent>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,11 @@ public:
     // swallows it.
     std::function<void(int& key)> OnKeyPress;
 
+    // While held, keys typed into the box wait; when the hold ends they reach the box in the order
+    // typed, as if typed then (an Enter among them acts through OnKeyPress as usual).
+    void holdKeys();
+    void releaseKeys();
+
     void hidePopup() override;
 
 signals:
@@ -54,6 +61,8 @@ private:
     // Hands a character key to OnKeyPress; answers whether it was swallowed.
     bool previewKey(QKeyEvent* key);
 
+    bool holding_ = false;
+    std::deque<std::unique_ptr<QKeyEvent>> heldKeys_;
     bool deleting_ = false;     // the current edit comes from Backspace or Delete
     bool popupClosing_ = false; // the list has just closed; a pick follows at once if there is one
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "fcc/fcc.h"
 #include "platform/dbgrid.h"
 #include "platform/quickbox.h"
+#include "platform/styledbutton.h"
 #include "support/modal.h"
 #include "support/program.h"
 
@@ -161,13 +163,14 @@ TEST_F(CheckIn, PickedMemberIsLoggedOncePerSession) {
     pick("WQBB222=Bob Bell");
     EXPECT_TRUE(ModalActionsDone());
 
-    // An entry whose member has the other service type logs nothing and says nothing.
+    // An entry whose member has the other service type logs nothing and says why.
     mainfrm->srcbox->addEntry("K2CCC=Cy Cole");
     FailOnWarning();
     pick("K2CCC=Cy Cole");
     QApplication::processEvents();
     EXPECT_EQ(Stored("SELECT count(*) FROM checkin"), "1");
-    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(sink.messages, std::vector<std::string>{"K2CCC is no GMRS member: nothing logged."});
+    sink.messages.clear();
 
     // A new session logs the same member again.
     NewSession("Tuesday Net");
@@ -175,17 +178,42 @@ TEST_F(CheckIn, PickedMemberIsLoggedOncePerSession) {
     EXPECT_EQ(Stored("SELECT count(*) FROM checkin WHERE callsign = 'WQBB222'"), "2");
 }
 
-TEST_F(CheckIn, EnterDuringACheckInIsDropped) {
-    // The Enter waits in the event queue and arrives while the check-in lets events run.
+TEST_F(CheckIn, KeysTypedDuringACheckInAreTypedAfterItInOrder) {
+    // A paste of two call signs, each with Enter: everything after the first Enter waits in the event
+    // queue and arrives while the first check-in lets events run.
     QLineEdit* edit = mainfrm->srcbox->lineEdit();
-    mainfrm->srcbox->setText("wqab123");
-    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
-    int enter = 13;
-    mainfrm->srcboxKeyPress(enter);
+    edit->setFocus();
+    auto post = [edit](Qt::Key key, const QString& text) {
+        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    };
+    for (const QChar c : QString("wqab123")) post(Qt::Key_unknown, c);
+    post(Qt::Key_Return, "\r");
+    for (const QChar c : QString("wqcc333")) post(Qt::Key_unknown, c);
+    post(Qt::Key_Return, "\r");
+    for (const QChar c : QString("wq")) post(Qt::Key_unknown, c);
+    QApplication::processEvents();
+
+    EXPECT_EQ(CheckinRows(), "WQAB123,Gable, Ann,Boise,0,GMRS,S1,10/05/2026|WQCC333,Cole, Cy,Eagle,0,GMRS,S1,10/05/2026");
+    EXPECT_EQ(sink.messages, (std::vector<std::string>{"Added new User Gable, Ann", "Added new User Cole, Cy"}));
+    EXPECT_EQ(Stored("SELECT count(*) FROM members WHERE callsign IN ('WQAB123', 'WQCC333')"), "2");
+    // The keys typed after the last Enter are still in the box, completed as typed.
+    EXPECT_EQ(edit->text().left(2), "WQ");
+    EXPECT_EQ(edit->selectionStart(), 2);
+}
+
+TEST_F(CheckIn, AClickDuringACheckInStartsNoCommand) {
+    // A click on FCC Search waits in the event queue and arrives while the check-in lets events run.
+    plat::StyledButton* button = mainfrm->fccbtn;
+    const QPoint at = button->rect().center();
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                       std::pair{QEvent::MouseButtonRelease, Qt::NoButton}})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                            buttons, Qt::NoModifier));
+    TypeAndEnter("wqab123");
     QApplication::processEvents();
     EXPECT_EQ(Stored("SELECT count(*) FROM checkin"), "1");
-    EXPECT_EQ(Stored("SELECT count(*) FROM members WHERE callsign = 'WQAB123'"), "1");
-    EXPECT_EQ(sink.messages, std::vector<std::string>{"Added new User Gable, Ann"});
+    EXPECT_FALSE(myhttp->isVisible());
+    EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(CheckIn, NothingToLogIntoLeavesNoPendingRow) {

@@ -306,8 +306,8 @@ TEST_F(Commands, DeleteMemberAsksForTheCurrentOne) {
         EXPECT_TRUE(ModalActionsDone());
         EXPECT_EQ(Members(), ok ? "K2CCC,WQBB222" : "K2CCC,WQBB222,WQDD444");
     }
-    // The list is rebuilt without the deleted member.
-    EXPECT_EQ(QuickEntries(), (std::vector<std::string>{"K2CCC=Cy Cole", "WQBB222=Bob Bell"}));
+    // The list of the service's members is rebuilt without the deleted member.
+    EXPECT_EQ(QuickEntries(), (std::vector<std::string>{"WQBB222=Bob Bell"}));
 
     Seed("DELETE FROM members;");
     dm->members.refresh();

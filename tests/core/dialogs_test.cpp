@@ -159,9 +159,13 @@ TEST(BusyNotice, LetsPendingEventsRunWhenShownSoItIsPaintedBeforeTheWork) {
     EXPECT_EQ(busy->Label1->cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(PixelAt(busy.get(), 2, 2), QColor(255, 255, 0));
 
+    // It is shown inside the work's hold.
     bool pendingRan = false;
     QTimer::singleShot(0, [&] { pendingRan = true; });
-    busy->Show();
+    {
+        const plat::CommandHold hold({busy.get()});
+        busy->Show();
+    }
     EXPECT_TRUE(pendingRan);
     busy->Close();
     EXPECT_FALSE(busy->showing());

@@ -617,13 +617,14 @@ TEST_F(ExportImport, CountsAndProgressTextsShowWhole) {
     }
 }
 
-// While a large import runs the window shows its progress, and a click on another command starts nothing.
+// While a large import runs the window shows its progress, and neither a click on another command nor
+// F1 starts anything.
 TEST_F(ExportImport, ALargeImportRepaintsAndHoldsOffOtherCommands) {
-    Store("INSERT INTO members (callsign, Name) VALUES ('AA1AA', 'First Member');");
+    Store("INSERT INTO members (callsign, Name, Type) VALUES ('AA1AA', 'First Member', 'HAM');");
     const fs::path folder = folders.root.path() / "club";
     MakeExportDb(folder,
                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1499) "
-                 "INSERT INTO members (callsign, Name) SELECT printf('W%04d', i), 'Member' FROM n;"
+                 "INSERT INTO members (callsign, Name, Type) SELECT printf('W%04d', i), 'Member', 'HAM' FROM n;"
                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2499) "
                  "INSERT INTO checkin (callsign, name, date, member, session, chkonly, traffic, seq) "
                  "SELECT printf('W%04d', i % 1500), 'Member', '01/01/2026', 0, 'S1', 0, 0, "
@@ -639,7 +640,9 @@ TEST_F(ExportImport, ALargeImportRepaintsAndHoldsOffOtherCommands) {
             modal->close();
         }
         shownCounts.insert(Text(impdb->mcnt) + "/" + Text(impdb->ccnt));
-        if (!std::exchange(clicked, true)) QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
+        if (std::exchange(clicked, true)) return;
+        QTest::mouseClick(mainfrm->newbtn, Qt::LeftButton);
+        QTest::keyClick(impdb, Qt::Key_F1);  // the help note would open inside the import and stop it
     });
     OpenImport();
     impdb->dbtxt->setText(plat::toQ(folder.string() + "/"));
@@ -650,10 +653,12 @@ TEST_F(ExportImport, ALargeImportRepaintsAndHoldsOffOtherCommands) {
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(modalWindows.empty()) << modalWindows.front();
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
     EXPECT_EQ(Rows(log(), "SELECT count(*) FROM sessions"), std::vector<std::string>{"0"});
     EXPECT_TRUE(shownCounts.contains("1000/0")) << *shownCounts.begin();
     EXPECT_TRUE(shownCounts.contains("1500/2000")) << *shownCounts.rbegin();
-    // Afterwards every command works again and the quick-search list holds every member.
+    // Afterwards every command works again and the quick-search list holds every member of the service.
+    ASSERT_FALSE(gmrsmode);
     EXPECT_TRUE(mainfrm->isEnabled() && mainfrm->newbtn->isEnabled() && impdb->startbtn->isEnabled());
     const std::vector<std::string> entries = QuickEntries();
     ASSERT_EQ(entries.size(), 1501u);

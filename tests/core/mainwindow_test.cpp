@@ -294,10 +294,11 @@ TEST_F(MainWindow, NewSessionStoresTheChosenNetAndTheMomentOfStarting) {
     EXPECT_TRUE(sink.errors.empty());
 }
 
-TEST_F(MainWindow, NetWithoutServiceTypeAsksForItAndTheQuickListStaysAsItWas) {
+TEST_F(MainWindow, NetWithoutServiceTypeAsksForItAndTheQuickListFollowsIt) {
     Seed(LogRows);
     Start();
-    const auto before = QuickEntries();
+    ASSERT_EQ(QuickEntries(), std::vector<std::string>{"WQBB222=Bob Bell"});
+    const std::vector<std::string> gmrs{"WQBB222=Bob Bell"}, ham{"K2CCC=Cy Cole", "W1AAA=Ann Able"};
     for (int choice : {1, 0}) {
         SCOPED_TRACE(choice);
         QWidget* chooser = nullptr;
@@ -311,7 +312,7 @@ TEST_F(MainWindow, NetWithoutServiceTypeAsksForItAndTheQuickListStaysAsItWas) {
         EXPECT_EQ(chooser, choosefrm);
         EXPECT_EQ(StoredSession(cursession, "servtyp"), choice == 0 ? "GMRS" : "HAM");
         EXPECT_EQ(gmrsmode, choice == 0);
-        EXPECT_EQ(QuickEntries(), before);
+        EXPECT_EQ(QuickEntries(), choice == 0 ? gmrs : ham);
     }
 }
 
@@ -457,7 +458,7 @@ TEST_F(MainWindow, CounterFollowsTheShownSession) {
     EXPECT_EQ(m.chknum->text(), "2");
 }
 
-TEST_F(MainWindow, QuickListIsRebuiltFromAllMembersWhenOneIsStoredOrDeleted) {
+TEST_F(MainWindow, QuickListIsRebuiltFromTheServicesMembersWhenOneIsStoredOrDeleted) {
     Seed(LogRows);
     Start();
     Tmainfrm& m = *mainfrm;
@@ -470,20 +471,29 @@ TEST_F(MainWindow, QuickListIsRebuiltFromAllMembersWhenOneIsStoredOrDeleted) {
     dm->members.post();
     EXPECT_EQ(QuickEntries(), std::vector<std::string>{"WQBB222=Bob Bell"});
 
+    // A member of the other service is stored, yet neither listed nor shown in the box.
     dm->members.append();
     dm->memberscallsign->setAsString("ab1cd");
     dm->membersName->setAsString("DEE DAY");
     dm->membersType->setAsString("HAM");
     dm->members.post();
-    const std::vector<std::string> all{"AB1CD=Dee Day", "K2CCC=Cy Cole", "W1AAA=Ann Able", "WQBB222=Bob Bell"};
-    EXPECT_EQ(QuickEntries(), all);
+    EXPECT_EQ(QuickEntries(), std::vector<std::string>{"WQBB222=Bob Bell"});
     EXPECT_EQ(m.srcbox->itemIndex(), 0);
-    EXPECT_EQ(m.srcbox->text(), "AB1CD=Dee Day");
+    EXPECT_EQ(m.srcbox->text(), "WQBB222=Bob Bell");
     EXPECT_EQ(dm->memberscallsign->asString(), "AB1CD");
+
+    dm->members.append();
+    dm->memberscallsign->setAsString("wqaa111");
+    dm->membersName->setAsString("AL ABBOT");
+    dm->membersType->setAsString("GMRS");
+    dm->members.post();
+    const std::vector<std::string> gmrs{"WQAA111=Al Abbot", "WQBB222=Bob Bell"};
+    EXPECT_EQ(QuickEntries(), gmrs);
+    EXPECT_EQ(m.srcbox->text(), "WQAA111=Al Abbot");
 
     ASSERT_TRUE(dm->members.locate({"callsign"}, {"W1AAA"}));
     dm->members.remove();
-    EXPECT_EQ(QuickEntries(), (std::vector<std::string>{"AB1CD=Dee Day", "K2CCC=Cy Cole", "WQBB222=Bob Bell"}));
+    EXPECT_EQ(QuickEntries(), gmrs);
     while (!dm->members.isEmpty()) dm->members.remove();
     EXPECT_TRUE(QuickEntries().empty());
     EXPECT_EQ(m.srcbox->itemIndex(), -1);

@@ -194,6 +194,9 @@ TEST_F(MemberWindows, EditPeopleSavesOrDiscards) {
     EXPECT_EQ(Stored("SELECT Name || ',' || ifnull(current, '') || ',' || arrl || ',' || Type FROM members "
                      "WHERE callsign = 'W2DEF'"),
               "Beatrice,,-1,HAM");
+    // The GMRS net's quick-search box neither lists nor shows a member of the other service.
+    EXPECT_TRUE(QuickEntries().empty());
+    EXPECT_EQ(mainfrm->srcbox->text(), "");
 
     ASSERT_TRUE(dm->members.locate({"callsign"}, {"W1ABC"}));
     edpeepfrm->Show();

@@ -216,7 +216,7 @@ TEST_F(NetWindows, DeleteAsksAndDeletesOnlyOnOk) {
     EXPECT_EQ(warnfrm->msglbl->text(), "Delete Bravo?");
     EXPECT_EQ(Nets().size(), 3u);
 
-    Locate("Charlie");
+    ClickRow(netfrm->DBGrid1, 2);
     WhenModal([](QWidget*) { warnfrm->okbtn->click(); });
     netfrm->delbtn->click();
     EXPECT_EQ(warnfrm->msglbl->text(), "Delete Charlie?");

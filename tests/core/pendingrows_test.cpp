@@ -259,6 +259,42 @@ TEST_F(PendingRows, CheckInsAlwaysCarryTheSessionsStoredDate) {
     EXPECT_EQ(dates(), "01/02/2028 01/02/2028 01/02/2028 01/02/2028 01/02/2028");
 }
 
+// Activating the main window keeps the session chosen in the history on screen, while check-ins
+// still go to the running one; Net Maintenance acts on the net highlighted there, though activation
+// put the shared net table on the shown session's net.
+TEST_F(PendingRows, ActivationKeepsTheChosenSessionAndTheHighlightedNet) {
+    // As a window manager does it: the platform is asked, and the window is active once it says so.
+    const auto activate = [](QWidget* w) {
+        w->activateWindow();
+        for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) QTest::qWait(10);
+        ASSERT_EQ(QApplication::activeWindow(), w);
+    };
+    ClickNewSession();
+    ChooseInHistory("S-OLD");
+    activate(mainfrm);
+    EXPECT_EQ(dm->sesssession->asString(), "S-OLD");
+    TypeAndEnter("wqzz123");
+    EXPECT_EQ(Stored("SELECT session FROM checkin WHERE callsign = 'WQZZ123'"), cursession);
+
+    mainfrm->maintmnu->trigger();
+    activate(netfrm);
+    int alpha = 0;
+    while (dm->nets.textAt(alpha, *dm->netsname) != "Alpha Net") ++alpha;
+    ClickRow(netfrm->DBGrid1, alpha);
+    activate(mainfrm);
+    ASSERT_EQ(dm->netsname->asString(), "Tuesday Net");  // the script viewer follows the session
+
+    WhenModal([](QWidget*) { QTest::mouseClick(warnfrm->cancelbtn, Qt::LeftButton); });
+    QTest::mouseClick(netfrm->delbtn, Qt::LeftButton);
+    ASSERT_TRUE(ModalActionsDone());
+    EXPECT_EQ(warnfrm->msglbl->text(), "Delete Alpha Net?");
+    activate(mainfrm);
+    QTest::mouseClick(netfrm->editbtn, Qt::LeftButton);
+    ASSERT_TRUE(ednetfrm->showing());
+    EXPECT_EQ(ednetfrm->nettxt->text(), "Alpha Net");
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+}
+
 // Clicks on the main window (which puts the net table on the shown session's net) neither store nor
 // drop what the net windows hold; their own Save and Close do.
 TEST_F(PendingRows, NetWindowsKeepTheirRowUntilTheirOwnSaveOrClose) {

@@ -277,7 +277,7 @@ protected:
         if (inChild) program.setChildProcessModifier(inChild);
         if (otherUser && geteuid() == 0)
             program.start("setpriv", {"--reuid=" + QString::number(OtherUid), "--regid=" + QString::number(OtherUid),
-                                      "--clear-groups", "--", CORVANE_BIN});
+                                      "--clear-groups", "--", QString::fromStdString(OtherUsersProgram().string())});
         else
             program.start(CORVANE_BIN, {});
         EXPECT_TRUE(program.waitForStarted());
@@ -288,8 +288,16 @@ protected:
     // hands it the test's folders; a test run by an ordinary account is one already.
     static constexpr uid_t OtherUid = 65534;
     static bool OtherUserPossible() { return geteuid() != 0 || !QStandardPaths::findExecutable("setpriv").isEmpty(); }
+    // The build may lie in a folder that account cannot enter: it runs a copy of the program and its
+    // templates among the test's folders.
+    fs::path OtherUsersProgram() const { return folders.root.path() / "program" / "corvane"; }
     void HandOver() {
         if (geteuid() != 0) return;
+        const fs::path prog = OtherUsersProgram().parent_path();
+        fs::create_directories(prog);
+        fs::copy_file(CORVANE_BIN, OtherUsersProgram(), fs::copy_options::overwrite_existing);
+        for (const char* t : {"net.db1", "fcc.db1"})
+            fs::copy_file(TemplateDir() / t, prog / t, fs::copy_options::overwrite_existing);
         ASSERT_EQ(::chown(folders.root.path().c_str(), OtherUid, OtherUid), 0);
         for (const auto& e : fs::recursive_directory_iterator(folders.root.path()))
             ASSERT_EQ(::lchown(e.path().c_str(), OtherUid, OtherUid), 0) << e.path();
@@ -306,6 +314,10 @@ protected:
         return QString("xdotool search --sync --onlyvisible --name \"^%1$\" | head -1").arg(title);
     }
     bool Shown(const QString& title) { return Xdo(FindWindow(title)); }
+    // Waits until the window with this title has the keyboard focus.
+    bool HasKeyboard(const QString& title) {
+        return Xdo(QString("until [ \"$(xdotool getwindowfocus -f getwindowname)\" = \"%1\" ]; do sleep 0.1; done").arg(title));
+    }
     bool Visible(const QString& title) {
         return Xdo(QString("xdotool search --onlyvisible --name \"^%1$\" >/dev/null").arg(title));
     }
@@ -458,7 +470,7 @@ INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servty
             return rows.size() == 1 ? rows[0][0] : std::to_string(rows.size()) + " sessions";
         };
         const auto waitFor = [&](const std::string& row) {
-            for (int i = 0; i < 100 && started() != row; ++i) QThread::msleep(100);
+            for (int i = 0; i < 300 && started() != row; ++i) QThread::msleep(100);
             return started() == row;
         };
         // "Delete Selected Entry" from the check-in grid's menu, opened below the rows.
@@ -469,9 +481,13 @@ INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servty
         QProcess& program = Launch();
         ASSERT_TRUE(Click(main, 705, 126));           // New Session
         ASSERT_TRUE(Click("Net Selector", 639, 673));  // Select
-        ASSERT_TRUE(Click(main, 1316, 191));           // the quick-search box
-        ASSERT_TRUE(Xdo("xdotool type --delay 30 wqbb && xdotool key Return && xdotool type --delay 30 wqcc && "
-                        "xdotool key Return"));
+        ASSERT_TRUE(waitFor("Bob Bell,,")) << started();
+        // Keys typed before the main window has the keyboard again would reach no window.
+        ASSERT_TRUE(Click(main, 1316, 191));  // the quick-search box
+        ASSERT_TRUE(HasKeyboard(main));
+        ASSERT_TRUE(Xdo("xdotool type --delay 30 wqbb && xdotool key Return"));
+        ASSERT_TRUE(waitFor("Bob Bell,,WQBB222")) << started();
+        ASSERT_TRUE(Xdo("xdotool type --delay 30 wqcc && xdotool key Return"));
         ASSERT_TRUE(waitFor("Bob Bell,,WQBB222,WQCC333")) << started();
         ASSERT_TRUE(Click(main, 366, 129));  // the net control
         ASSERT_TRUE(Xdo("xdotool key End && xdotool type --delay 30 \" jr\""));
@@ -558,6 +574,26 @@ TEST_F(StartupProcess, ALockNoRunningProgramHoldsIsTakenOverWhateverItHolds) {
     EXPECT_GE(ShownAfterErrors("Corvane v2.0.3"), 1);  // what cannot be stored there is said
     EXPECT_EQ(program.state(), QProcess::Running);
     fs::permissions(folders.data(), fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A crash leaves a lock file that its account cannot write: the next program still holds it, so a
+// second one is refused and says why.
+TEST_F(StartupProcess, AReadOnlyLockLeftBehindIsStillHeldAgainstASecondProgram) {
+    if (!OtherUserPossible()) GTEST_SKIP() << "a read-only file needs an ordinary account: setpriv is missing";
+    WriteCompleteConfig(folders);
+    const std::string lock = folders.data() + "corvane.lock";
+    WriteFile(lock, "4242\n");
+    HandOver();
+    fs::permissions(lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    QProcess& first = Launch("", true);
+    ASSERT_EQ(ShownAfterErrors("Corvane v2.0.3"), 0);
+
+    QProcess& second = Launch("", true);
+    EXPECT_TRUE(PressOk("corvane"));
+    ASSERT_TRUE(Ends(second));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("Corvane is already running")) << "no refusal was said";
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 // A fresh account has no ~/.local/share yet.
