@@ -24,9 +24,22 @@ Connection::~Connection() {
     }
 }
 
+namespace {
+
+// SQLite keeps process-wide counts of its memory behind one lock, taken at every allocation: a
+// name search allocates for every licensee it reads. Nothing here asks for those counts. Set before
+// SQLite starts; later it is refused, which costs only the speed.
+void ConfigureSqliteOnce() {
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+}
+
+}  // namespace
+
 void Connection::connect() {
     if (db_) return;
     if (database.empty()) throw DbError("No database file given");
+    ConfigureSqliteOnce();
     sqlite3* db = nullptr;
     // Every connection serves the user-interface thread alone: no lock is taken around each call.
     constexpr int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
