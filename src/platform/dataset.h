@@ -241,7 +241,8 @@ public:
                 LocateOptions opts = {});
     // SQLite's rowid of the current row as stored; 0 without one or on a new row.
     std::int64_t rowId() const;
-    // Moves to the stored row with this rowid; answers whether the dataset holds it.
+    // Moves to the stored row with this rowid; answers whether the dataset holds it. A large table
+    // reads that one row.
     bool locateRow(std::int64_t rowid);
 
     void insert();  // a new row before the current one
@@ -299,6 +300,8 @@ protected:
         (void)rowid;
         return fallback;
     }
+    // Stands on the stored row with this rowid; false when the dataset does not hold it.
+    virtual bool doLocateRow(std::int64_t rowid);
 
     // Writing back ends; a read-only dataset keeps these defaults, which raise.
     virtual bool readOnly() const { return true; }
@@ -385,6 +388,7 @@ protected:
     const Row* rowAt(int index) const override;
     void doMoveTo(int index) override;
     int indexOfRowid(std::int64_t rowid, int fallback) const override;
+    bool doLocateRow(std::int64_t rowid) override;
     bool readOnly() const override { return false; }
     void doStoreInsert(Row& row) override;
     void doStoreEdit(const Row& row) override;

@@ -178,6 +178,7 @@ const Row* Table::currentRowIfAny() const { return d_->rows->current(); }
 const Row* Table::rowAt(int index) const { return d_->rows->at(index); }
 void Table::doMoveTo(int index) { d_->rows->moveTo(index); }
 int Table::indexOfRowid(std::int64_t rowid, int fallback) const { return d_->rows->indexOfRowid(rowid, fallback); }
+bool Table::doLocateRow(std::int64_t rowid) { return d_->rows->standOn(rowid); }
 
 void Table::doStoreInsert(Row& row) {
     std::string columns, marks;
