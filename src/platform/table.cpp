@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 
 #include "platform/datalayer/statement.h"
 #include "platform/datalayer/tablerows.h"
@@ -24,6 +25,15 @@ struct Table::Impl {
     std::optional<std::int64_t> onlyRow;  // a copy of one row: its rowid (0: no row)
     TableShape shape;
     std::unique_ptr<TableRows> rows;
+    // The statements that store rows, prepared at their first use while the table is open: rows
+    // stored one after another (an import) would otherwise parse the same text each time.
+    std::map<std::string, std::unique_ptr<Prepared>> writes;
+
+    void write(const Sql& q, const std::string& context) {
+        auto& s = writes[q.text];
+        if (!s) s = std::make_unique<Prepared>(shape.db(), q.text, context);
+        s->scalar(q.binds);
+    }
 
     std::optional<Sql> linkFilter(const Table& t) const;
 };
@@ -101,8 +111,9 @@ void Table::masterChanged() {
             cancel();
         }
     }
-    doClose();
-    doOpen();
+    // Only the rows change: the columns, the order and the link were resolved when the table opened.
+    d_->rows->close();
+    d_->rows->open(d_->linkFilter(*this));
     setEofBof(!hasRow(), true);
     notifyRows();
     rowMoved();
@@ -155,7 +166,10 @@ std::optional<Sql> Table::Impl::linkFilter(const Table& t) const {
     return filter;
 }
 
-void Table::doClose() { d_->rows->close(); }
+void Table::doClose() {
+    d_->rows->close();
+    d_->writes.clear();
+}
 void Table::doFirst() { d_->rows->first(); }
 void Table::doLast() { d_->rows->last(); }
 bool Table::doNext() { return d_->rows->next(); }
@@ -189,10 +203,8 @@ void Table::doStoreInsert(Row& row) {
         q.binds.push_back(bound(row.values[std::size_t(f->index_)], f->kind()));
     }
     q.text = "INSERT INTO " + quoteId(table_) + " (" + columns + ") VALUES (" + marks + ")";
-    sqlite3* db = conn_.handle();
-    Stmt s(db, q, "Table " + table_);
-    s.step();
-    row.rowid = sqlite3_last_insert_rowid(db);
+    d_->write(q, "Table " + table_);
+    row.rowid = sqlite3_last_insert_rowid(conn_.handle());
 }
 
 void Table::doStoreEdit(const Row& row) {
@@ -208,10 +220,8 @@ void Table::doStoreEdit(const Row& row) {
     if (sets.empty()) return;
     q.binds.push_back(intBound(row.rowid));
     q.text = "UPDATE " + quoteId(table_) + " SET " + sets + " WHERE rowid = ?";
-    sqlite3* db = conn_.handle();
-    Stmt s(db, q, "Table " + table_);
-    s.step();
-    if (sqlite3_changes(db) == 0)
+    d_->write(q, "Table " + table_);
+    if (sqlite3_changes(conn_.handle()) == 0)
         throw DbError("Table " + table_ + ": the row is no longer in the database (deleted meanwhile); nothing was stored");
 }
 
