@@ -390,7 +390,8 @@ struct Timpdb::Merge {
     void row() {
         std::vector<std::string> archived;
         for (const Pair& k : key) archived.push_back(k.from->asString());
-        const auto at = stored.find(archiveKey(archived));
+        const std::string wanted = archiveKey(archived);
+        const auto at = stored.find(wanted);
         const bool exists = at != stored.end() && at->second != 0 && target.locateRow(at->second);
         if (exists && newerBy && !Later(*newerBy->from, *newerBy->to)) return;
         exists ? target.edit() : target.append();
@@ -401,7 +402,8 @@ struct Timpdb::Merge {
         if (!target.post() || exists) return;
         std::vector<std::string> parts;
         for (const Pair& k : key) parts.push_back(k.to->asString());
-        std::int64_t& rowid = stored[KeyText(parts)];
+        const std::string got = KeyText(parts);
+        std::int64_t& rowid = got == wanted && at != stored.end() ? at->second : stored[got];
         if (rowid == 0) rowid = target.rowId();
     }
 

@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "platform/clock.h"
 
 struct sqlite3;  // opaque here: only the data layer's sources include SQLite
+struct sqlite3_stmt;
 
 namespace plat {
 
@@ -78,11 +80,16 @@ public:
 
 private:
     friend class SqlScript;
+    friend class Transaction;
     // Lets statements such as VACUUM run: no query keeps a statement in progress.
     void releaseStatements();
     void run(const char* sql);
+    // Runs one of the fixed statements that begin and end every stored row's transaction, prepared
+    // at its first use: rows stored one after another would otherwise parse them each time.
+    void runFixed(const char* sql);
 
     sqlite3* db_ = nullptr;
+    std::vector<std::pair<std::string, sqlite3_stmt*>> fixed_;
     bool autoCommit_ = true;
     std::vector<Dataset*> datasets_;
 };

@@ -769,7 +769,11 @@ TEST(Dataset, LargeTableStandsOnARowByItsRowidAndStoresItWithoutPreparingAgain) 
     EXPECT_FALSE(g.locateRow(LicenseDb::rows + 1));
     EXPECT_EQ(g.fieldByName("name").asString(), "Name 17") << "a miss does not move";
     g.close();
-    EXPECT_TRUE(LiveStatements(db.conn).empty());
+    // The connection keeps only the statements that begin and end a row's transaction.
+    for (sqlite3_stmt* st : LiveStatements(db.conn)) {
+        const std::string sql = sqlite3_sql(st);
+        EXPECT_TRUE(sql.starts_with("SAVEPOINT") || sql.starts_with("RELEASE")) << sql;
+    }
 }
 
 TEST(Dataset, QueryWalksCountsAndIsReadOnly) {
