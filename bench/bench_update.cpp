@@ -7,11 +7,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,8 +31,6 @@
 #include "fcc/fccdb.h"
 #include "platform/messages.h"
 #include "ulsgen.h"
-
-extern char** environ;
 
 namespace {
 
@@ -115,15 +111,6 @@ public:
     std::string said;
 };
 
-// This process's peak resident memory. (What the parent learns of a child it started counts the
-// parent's own peak as well.)
-long PeakKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-    return 0;
-}
-
 // The program's side, in the process of its own: the windows made as at start, the fcc.db of a
 // national table, the download folder set, then "Download and update" for a Full HAM update.
 void RunUpdate(const std::string& report) {
@@ -173,7 +160,7 @@ void RunUpdate(const std::string& report) {
     const int rows = dm->hen.recordCount();
     DestroyForms();
     plat::SetMessageSink(nullptr);
-    std::ofstream(report) << seconds << ' ' << longestGap << ' ' << rows << ' ' << PeakKiB() << '\n' << sink.said;
+    std::ofstream(report) << seconds << ' ' << longestGap << ' ' << rows << ' ' << bench::PeakKiB() << '\n' << sink.said;
 }
 
 void BM_NationalFullUpdate(benchmark::State& state) {
@@ -187,23 +174,7 @@ void BM_NationalFullUpdate(benchmark::State& state) {
     const std::string report = (fs::temp_directory_path() / "corvane-bench-update-report").string();
     for (auto _ : state) {
         fs::remove(report);
-        const std::string variable = std::string(ReportVariable) + "=" + report;
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
-        env.push_back(const_cast<char*>(variable.c_str()));
-        env.push_back(nullptr);
-        std::string filter = "--benchmark_filter=^BM_NationalFullUpdate/";
-        std::string self = "/proc/self/exe";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t child = 0;
-        if (posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, env.data()) != 0)
-            return state.SkipWithError("cannot start the measured process");
-        posix_spawn_file_actions_destroy(&quiet);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const bool ran = bench::RunAlone("^BM_NationalFullUpdate/", ReportVariable, report);
         double seconds = 0;
         qint64 gap = 0;
         int rows = 0;
@@ -214,7 +185,7 @@ void BM_NationalFullUpdate(benchmark::State& state) {
         state.SetIterationTime(seconds);
         state.counters["peak_rss_MB"] = double(peak) / 1024.0;
         state.counters["longest_unpainted_ms"] = double(gap);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the measured process failed");
+        if (!ran) state.SkipWithError("the measured process failed");
         else if (rows != int(bench::NationalRows) || said.find("Processed  1600000 records") != 0)
             state.SkipWithError(("the update went wrong: " + said).c_str());
     }

@@ -1,6 +1,10 @@
 #include "ulsgen.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 
@@ -10,6 +14,8 @@
 #include <vector>
 
 #include "platform/zip.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -119,6 +125,34 @@ void WriteUlsFiles(const std::string& folder, std::uint32_t rows) {
         hd << "HD|" << v[1] << '|' << v[2] << "||" << v[4] << '|' << v[23] << '|' << v[24] << '|' << v[25] << '|'
            << v[26] << hdTail << "\r\n";
     }
+}
+
+long PeakKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return 0;
+}
+
+bool RunAlone(const std::string& filter, const std::string& variable, const std::string& value) {
+    const std::string setting = variable + "=" + value;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(const_cast<char*>(setting.c_str()));
+    env.push_back(nullptr);
+    std::string filterArg = "--benchmark_filter=" + filter;
+    std::string self = "/proc/self/exe";
+    char* argv[] = {self.data(), filterArg.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, env.data()) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (!started) return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace bench

@@ -30,4 +30,13 @@ constexpr std::uint32_t NationalRows = 1600000;
 // l_amat.zip, the complete archive that packs both; made once and kept in the temporary folder.
 std::string NationalUlsFolder();
 
+// This process's peak resident memory in KiB. (What a parent learns of a child it started counts the
+// parent's own peak as well.)
+long PeakKiB();
+
+// Runs the benchmarks matching `filter` again in a process of their own, with `variable` set to
+// `value` in its environment and its standard output dropped, and waits for it; answers whether it
+// ran and ended with exit code 0.
+bool RunAlone(const std::string& filter, const std::string& variable, const std::string& value);
+
 }  // namespace bench

@@ -64,11 +64,16 @@ bool ReadImpDat(std::string& line) {
     return true;
 }
 
+// A text as the column stores what is typed into it: the merge stores no other, and finds rows by it.
+std::string StoredText(const plat::Field& to, const std::string& text) {
+    return plat::StorableText(text, to.kind() == plat::FieldKind::Memo, to.size());
+}
+
 void CopyValue(Copy copy, plat::Field& to, const plat::Field& from) {
     if (copy == Copy::Flag) return to.setAsString(plat::FlagTextIsTrue(from.asString()) ? "T" : "F");
     if (copy == Copy::Truth) return to.setAsBoolean(from.asBoolean());
     if (from.isNull()) return to.clear();
-    if (copy == Copy::Text) return SetText(to, from.asString());
+    if (copy == Copy::Text) return to.setAsString(StoredText(to, from.asString()));
     const auto time = from.asDateTime();
     time ? to.setAsDateTime(*time) : to.clear();
 }
@@ -105,6 +110,7 @@ bool Later(const plat::Field& source, const plat::Field& stored) {
 struct Timpdb::Phase {
     const char* source;             // the archive's table
     std::vector<std::string> key;   // matched without regard to case
+    const char* storedOrder;        // the log table's order, in which a key's first stored row is met
     std::vector<Column> columns;    // written in this order
     const char* newerBy;            // a found row is overwritten only when this time is later; null: always
     const char* serviceType;        // copied into new rows when the archive has the column; null: none
@@ -113,19 +119,19 @@ struct Timpdb::Phase {
 const std::vector<Timpdb::Phase>& Timpdb::Phases() {
     using C = Copy;
     static const std::vector<Phase> phases = {
-        {"Members", {"callsign", "Name"},
+        {"Members", {"callsign", "Name"}, "callsign",
          {{"callsign", C::Text}, {"Name", C::Text}, {"location", C::Text}, {"current", C::Flag},
           {"handle", C::Text}, {"phone", C::Text}, {"arrl", C::Flag}},
          nullptr, "Type"},
-        {"Nets", {"Name"},
+        {"Nets", {"Name"}, "name",
          {{"name", C::Text}, {"purp", C::Text}, {"Sced", C::Text}, {"script", C::Text},
           {"controller", C::Text}, {"servtyp", C::Text}},
          nullptr, nullptr},
-        {"sessions", {"netname", "session"},
+        {"sessions", {"netname", "session"}, "mod DESC",
          {{"netname", C::Text}, {"date", C::Text}, {"stime", C::Text}, {"etime", C::Text},
           {"control", C::Text}, {"session", C::Text}, {"mod", C::Time}, {"servtyp", C::Text}},
          "mod", nullptr},
-        {"checkin", {"callsign", "name", "session"},
+        {"checkin", {"callsign", "name", "session"}, "rowid",
          {{"name", C::Text}, {"date", C::Text}, {"location", C::Text}, {"member", C::Truth},
           {"callsign", C::Text}, {"session", C::Text}, {"seq", C::Time}, {"chkonly", C::Truth},
           {"traffic", C::Truth}},
@@ -329,11 +335,14 @@ void Timpdb::mergeAll() {
     mergeTable(phases[2], dm->sess, seslbl, scnt);
     chk = std::make_unique<plat::Table>(dm->ndb, "chk", "checkin");
     for (const auto& f : dm->checkins.fields()) chk->addField(f->fieldName(), f->kind(), f->size(), f->required());
+    // Years of nets are far more check-ins than one import: the table is never read whole.
+    chk->setLarge(true);
     chk->open();
     mergeTable(phases[3], *chk, chklbl, ccnt);
 }
 
-// One table's merge, its fields looked up once: the rows of a large archive are many.
+// One table's merge, its fields looked up once: the rows of a large archive are many. Stored rows are
+// found by their rowid, looked up by key once for the archive's keys only: the log may be far larger.
 struct Timpdb::Merge {
     struct Pair {
         Copy copy;
@@ -349,36 +358,63 @@ struct Timpdb::Merge {
         if (phase.newerBy) newerBy = pair(Copy::Time, phase.newerBy);
         if (phase.serviceType && source.findField(phase.serviceType))
             serviceType = pair(Copy::Text, phase.serviceType);
-        for (int i = 0, n = into.recordCount(); i < n; ++i) stored.try_emplace(storedKey(i), i);
+        findStored(phase, source.connection());
     }
 
-    std::string storedKey(int row) const {
+    // By the text as it will be stored: a text the column cuts or cleans is stored so.
+    std::string archiveKey(const std::vector<std::string>& texts) const {
         std::vector<std::string> parts;
-        for (const Pair& k : key) parts.push_back(target.textAt(row, *k.to));
+        for (std::size_t i = 0; i < key.size(); ++i) parts.push_back(StoredText(*key[i].to, texts[i]));
         return KeyText(parts);
     }
 
-    // Rows are only appended while a table is merged and it is not re-read, so a row's place stays put.
+    // The rowid of the first stored row, in the table's order, of each key the archive holds.
+    void findStored(const Phase& phase, plat::Connection& archive) {
+        std::string names;
+        for (const std::string& k : phase.key) names += (names.empty() ? "" : ", ") + plat::QuoteName(k);
+        plat::Query keys(archive, "impkeys");
+        keys.sql = "SELECT " + names + " FROM " + plat::QuoteName(phase.source);
+        for (keys.open(); !keys.eof(); keys.next()) stored.try_emplace(archiveKey(texts(keys, 0)), 0);
+        plat::Query log(target.connection(), "storedkeys");
+        log.sql = "SELECT rowid, " + names + " FROM " + plat::QuoteName(target.tableName()) + " ORDER BY " +
+                  phase.storedOrder + ", rowid";
+        for (log.open(); !log.eof(); log.next()) {
+            const auto at = stored.find(KeyText(texts(log, 1)));
+            if (at != stored.end() && at->second == 0) at->second = log.fields().front()->asInt64();
+        }
+    }
+
+    // The texts of a query's current row from column `from` on.
+    static std::vector<std::string> texts(const plat::Query& q, std::size_t from) {
+        std::vector<std::string> values;
+        for (std::size_t i = from; i < q.fields().size(); ++i) values.push_back(q.fields()[i]->asString());
+        return values;
+    }
+
     void row() {
-        // By the text as it will be stored: a text longer than the column is stored cut.
-        std::vector<std::string> parts;
-        for (const Pair& k : key) parts.push_back(plat::CutToLength(k.from->asString(), k.to->size()));
-        const auto at = stored.find(KeyText(parts));
-        const bool exists = at != stored.end();
-        if (exists) target.moveTo(at->second);
+        std::vector<std::string> archived;
+        for (const Pair& k : key) archived.push_back(k.from->asString());
+        const std::string wanted = archiveKey(archived);
+        const auto at = stored.find(wanted);
+        const bool exists = at != stored.end() && at->second != 0 && target.locateRow(at->second);
         if (exists && newerBy && !Later(*newerBy->from, *newerBy->to)) return;
         exists ? target.edit() : target.append();
         for (const Pair& c : columns) CopyValue(c.copy, *c.to, *c.from);
         // New rows would otherwise belong to no service and be missing from its lists.
         if (!exists && serviceType) CopyValue(Copy::Text, *serviceType->to, *serviceType->from);
         // The row rules may change the key's case: the row is found by what was stored.
-        if (target.post() && !exists) stored.try_emplace(storedKey(target.recNo() - 1), target.recNo() - 1);
+        if (!target.post() || exists) return;
+        std::vector<std::string> parts;
+        for (const Pair& k : key) parts.push_back(k.to->asString());
+        const std::string got = KeyText(parts);
+        std::int64_t& rowid = got == wanted && at != stored.end() ? at->second : stored[got];
+        if (rowid == 0) rowid = target.rowId();
     }
 
     plat::Table& target;
     std::vector<Pair> key, columns;
     std::optional<Pair> newerBy, serviceType;
-    std::unordered_map<std::string, int> stored;  // the place of each stored row by its key
+    std::unordered_map<std::string, std::int64_t> stored;  // rowid by key; 0: not stored yet
 };
 
 void Timpdb::mergeTable(const Phase& phase, plat::Table& target, QLabel* progress, QLabel* count) {

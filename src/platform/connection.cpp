@@ -25,9 +25,22 @@ Connection::~Connection() {
     }
 }
 
+namespace {
+
+// SQLite keeps process-wide counts of its memory behind one lock, taken at every allocation: a
+// name search allocates for every licensee it reads. Nothing here asks for those counts. Set before
+// SQLite starts; later it is refused, which costs only the speed.
+void ConfigureSqliteOnce() {
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+}
+
+}  // namespace
+
 void Connection::connect() {
     if (db_) return;
     if (database.empty()) throw DbError("No database file given");
+    ConfigureSqliteOnce();
     sqlite3* db = nullptr;
     // Every connection serves the user-interface thread alone: no lock is taken around each call.
     constexpr int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -84,6 +97,8 @@ void Connection::disconnect() {
     if (!sqlite3_get_autocommit(db_) &&
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         failure = sqlite3_errmsg(db_);
+    for (const auto& [sql, stmt] : fixed_) sqlite3_finalize(stmt);
+    fixed_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     if (!failure.empty()) throw DbError(failure + ": " + database);
@@ -122,6 +137,23 @@ int Connection::execute(const std::string& sql, const DbParams& params) {
 }
 
 void Connection::run(const char* sql) { execute(sql); }
+
+void Connection::runFixed(const char* sql) {
+    sqlite3* db = handle();
+    auto at = std::find_if(fixed_.begin(), fixed_.end(), [sql](const auto& f) { return f.first == sql; });
+    if (at == fixed_.end()) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            throw DbError(sqlite3_errmsg(db));
+        }
+        at = fixed_.emplace(fixed_.end(), sql, s);
+    }
+    const int rc = sqlite3_step(at->second);
+    const std::string msg = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
+    sqlite3_reset(at->second);
+    if (rc != SQLITE_DONE) throw DbError(msg);
+}
 
 void Connection::setRepaintWhileRunning(bool on) {
     // Some thousands of steps take well under a millisecond: the clock is asked often enough.
@@ -179,7 +211,7 @@ Transaction::Transaction(Connection& conn, Lock lock)
       outermost_(sqlite3_get_autocommit(conn.handle()) != 0) {
     begun_ = lock == Lock::Immediate && outermost_;
     try {
-        conn_.execute(begun_ ? "BEGIN IMMEDIATE" : "SAVEPOINT corvane_work");
+        conn_.runFixed(begun_ ? "BEGIN IMMEDIATE" : "SAVEPOINT corvane_work");
     } catch (const DbError& e) {
         throw DbError(std::string(e.what()) + ": " + conn_.database);
     }
@@ -203,7 +235,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!open_) return;
-    conn_.execute(begun_ ? "COMMIT" : "RELEASE corvane_work");
+    conn_.runFixed(begun_ ? "COMMIT" : "RELEASE corvane_work");
     open_ = false;
 }
 

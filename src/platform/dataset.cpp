@@ -143,11 +143,16 @@ std::int64_t Dataset::rowId() const {
 bool Dataset::locateRow(std::int64_t rowid) {
     checkActive();
     checkBrowseMode();
-    const int index = rowid == 0 ? -1 : indexOfRowid(rowid, -1);
-    if (index < 0) return false;
-    doMoveTo(index);
+    if (rowid == 0 || !doLocateRow(rowid)) return false;
     setEofBof(false, false);
     rowMoved();
+    return true;
+}
+
+bool Dataset::doLocateRow(std::int64_t rowid) {
+    const int index = indexOfRowid(rowid, -1);
+    if (index < 0) return false;
+    doMoveTo(index);
     return true;
 }
 

@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "platform/clock.h"
 
 struct sqlite3;  // opaque here: only the data layer's sources include SQLite
+struct sqlite3_stmt;
 
 namespace plat {
 
@@ -90,8 +92,12 @@ private:
     // Lets statements such as VACUUM run: no query keeps a statement in progress.
     void releaseStatements();
     void run(const char* sql);
+    // Runs one of the fixed statements that begin and end every stored row's transaction, prepared
+    // at its first use: rows stored one after another would otherwise parse them each time.
+    void runFixed(const char* sql);
 
     sqlite3* db_ = nullptr;
+    std::vector<std::pair<std::string, sqlite3_stmt*>> fixed_;
     bool autoCommit_ = true;
     std::vector<Dataset*> datasets_;
 };
@@ -250,7 +256,8 @@ public:
                 LocateOptions opts = {});
     // SQLite's rowid of the current row as stored; 0 without one or on a new row.
     std::int64_t rowId() const;
-    // Moves to the stored row with this rowid; answers whether the dataset holds it.
+    // Moves to the stored row with this rowid; answers whether the dataset holds it. A large table
+    // reads that one row.
     bool locateRow(std::int64_t rowid);
 
     void insert();  // a new row before the current one
@@ -311,6 +318,8 @@ protected:
         (void)rowid;
         return fallback;
     }
+    // Stands on the stored row with this rowid; false when the dataset does not hold it.
+    virtual bool doLocateRow(std::int64_t rowid);
 
     // Writing back ends; a read-only dataset keeps these defaults, which raise.
     virtual bool readOnly() const { return true; }
@@ -400,6 +409,7 @@ protected:
     const Row* rowAt(int index) const override;
     void doMoveTo(int index) override;
     int indexOfRowid(std::int64_t rowid, int fallback) const override;
+    bool doLocateRow(std::int64_t rowid) override;
     bool readOnly() const override { return false; }
     void doStoreInsert(Row& row) override;
     void doStoreEdit(const Row& row) override;

@@ -137,6 +137,7 @@ public:
         beginResetModel();
         change();
         count_ = rows_.rowCount();
+        indicated_ = rows_.currentIndex();
         endResetModel();
     }
     void allChanged() {
@@ -145,8 +146,13 @@ public:
     void rowChanged(int row) {
         if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
+    // Only the row that showed it and the row that shows it now: a header of thousands of rows is
+    // walked whole for every row its change names.
     void indicatorChanged() {
-        if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+        const int now = rows_.currentIndex();
+        for (int row : {indicated_, now})
+            if (row >= 0 && row < rowCount()) emit headerDataChanged(Qt::Vertical, row, row);
+        indicated_ = now;
     }
     Field* field(const QModelIndex& index) const {
         Dataset* ds = rows_.dataset();
@@ -157,6 +163,7 @@ private:
     const GridColumn& column(const QModelIndex& index) const { return columns[static_cast<size_t>(index.column())]; }
     DatasetRowSource& rows_;
     int count_ = 0;
+    int indicated_ = -1;  // the row whose header shows the indicator
 };
 
 // The row indicator keeps the width of its widest marker whatever marker it shows, so the columns

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 
 #include "platform/datalayer/statement.h"
 #include "platform/datalayer/tablerows.h"
@@ -35,6 +36,15 @@ struct Table::Impl {
     }
     TableShape shape;
     std::unique_ptr<TableRows> rows;
+    // The statements that store rows, prepared at their first use while the table is open: rows
+    // stored one after another (an import) would otherwise parse the same text each time.
+    std::map<std::string, std::unique_ptr<Prepared>> writes;
+
+    void write(const Sql& q, const std::string& context) {
+        auto& s = writes[q.text];
+        if (!s) s = std::make_unique<Prepared>(shape.db(), q.text, context);
+        s->scalar(q.binds);
+    }
 
     std::optional<Sql> linkFilter(const Table& t) const;
 };
@@ -123,8 +133,10 @@ void Table::masterChanged() {
             cancel();
         }
     }
-    doClose();
-    doOpen();
+    // Only the rows change: the columns, the order and the link were resolved when the table opened.
+    d_->rows->close();
+    d_->masterRowRead = d_->masterRow();
+    d_->rows->open(d_->linkFilter(*this));
     setEofBof(!hasRow(), true);
     notifyRows();
     rowMoved();
@@ -179,7 +191,10 @@ std::optional<Sql> Table::Impl::linkFilter(const Table& t) const {
     return filter;
 }
 
-void Table::doClose() { d_->rows->close(); }
+void Table::doClose() {
+    d_->rows->close();
+    d_->writes.clear();
+}
 void Table::doFirst() { d_->rows->first(); }
 void Table::doLast() { d_->rows->last(); }
 bool Table::doNext() { return d_->rows->next(); }
@@ -203,6 +218,7 @@ const Row* Table::currentRowIfAny() const { return d_->rows->current(); }
 const Row* Table::rowAt(int index) const { return d_->rows->at(index); }
 void Table::doMoveTo(int index) { d_->rows->moveTo(index); }
 int Table::indexOfRowid(std::int64_t rowid, int fallback) const { return d_->rows->indexOfRowid(rowid, fallback); }
+bool Table::doLocateRow(std::int64_t rowid) { return d_->rows->standOn(rowid); }
 
 void Table::doStoreInsert(Row& row) {
     std::string columns, marks;
@@ -213,10 +229,8 @@ void Table::doStoreInsert(Row& row) {
         q.binds.push_back(bound(row.values[std::size_t(f->index_)], f->kind()));
     }
     q.text = "INSERT INTO " + quoteId(table_) + " (" + columns + ") VALUES (" + marks + ")";
-    sqlite3* db = conn_.handle();
-    Stmt s(db, q, "Table " + table_);
-    s.step();
-    row.rowid = sqlite3_last_insert_rowid(db);
+    d_->write(q, "Table " + table_);
+    row.rowid = sqlite3_last_insert_rowid(conn_.handle());
 }
 
 void Table::doStoreEdit(const Row& row) {
@@ -233,10 +247,8 @@ void Table::doStoreEdit(const Row& row) {
     if (sets.empty()) return;
     q.binds.push_back(intBound(row.rowid));
     q.text = "UPDATE " + quoteId(table_) + " SET " + sets + " WHERE rowid = ?";
-    sqlite3* db = conn_.handle();
-    Stmt s(db, q, "Table " + table_);
-    s.step();
-    if (sqlite3_changes(db) == 0) throw DbError("Table " + table_ + ": " + DeletedMeanwhile);
+    d_->write(q, "Table " + table_);
+    if (sqlite3_changes(conn_.handle()) == 0) throw DbError("Table " + table_ + ": " + DeletedMeanwhile);
 }
 
 void Table::keepStored(const Row& row) { d_->rows->stored(row); }

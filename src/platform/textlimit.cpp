@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "platform/qtext.h"
+
 namespace plat {
 
 namespace {
@@ -26,6 +28,17 @@ qsizetype CharCount(const QString& t) {
     for (const QChar c : t)
         if (c.isLowSurrogate()) --n;
     return n;
+}
+
+bool Dropped(QChar c, bool keepLines) {
+    if (c.category() == QChar::Other_Control) return !(keepLines && (c == u'\n' || c == u'\t'));
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// Printable ASCII passes the rule unchanged, as most texts are.
+bool PlainAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 constexpr const char* LimitProperty = "plat.maxChars";
@@ -61,14 +74,18 @@ QString StorableText(const QString& text, bool keepLines, int& pos) {
     kept.reserve(text.size());
     const int at = pos;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const bool control = c.category() == QChar::Other_Control && !(keepLines && (c == u'\n' || c == u'\t'));
-        if (!control && Paired(text, i))
-            kept += c;
+        if (!Dropped(text.at(i), keepLines) && Paired(text, i))
+            kept += text.at(i);
         else if (i < at)
             --pos;
     }
     return kept;
+}
+
+std::string StorableText(const std::string& text, bool keepLines, int maxChars) {
+    if (PlainAscii(text)) return CutToLength(text, maxChars);
+    int pos = 0;
+    return CutToLength(fromQ(StorableText(toQ(text), keepLines, pos)), maxChars);
 }
 
 void LimitText(QLineEdit* edit, int maxChars) {

@@ -1,6 +1,7 @@
 #pragma once
 // What an edit lets into a text: whole characters only, no control characters, at most a limit.
 #include <QString>
+#include <string>
 
 class QLineEdit;
 
@@ -14,7 +15,12 @@ void LimitText(QLineEdit* edit, int maxChars = 0);
 int TextLimit(const QLineEdit* edit);
 
 // The text without control characters and halves of characters; line breaks and tabs stay when
-// `keepLines`. `pos`, a place in the text, moves with what is dropped before it.
+// `keepLines`. The direction overrides, embeddings and isolates go too: they reverse what follows
+// them on screen and in print without being seen themselves. `pos`, a place in the text, moves with
+// what is dropped before it.
 QString StorableText(const QString& text, bool keepLines, int& pos);
+// A UTF-8 text as a bound edit stores it: by the rule above, then at most `maxChars` whole
+// characters (0: no limit).
+std::string StorableText(const std::string& text, bool keepLines, int maxChars);
 
 }  // namespace plat

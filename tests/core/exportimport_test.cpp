@@ -821,6 +821,37 @@ TEST_F(ExportImport, TextsLongerThanTheColumnsAreStoredCutAndFoundAgain) {
     EXPECT_EQ(LogRows(log()), first);
 }
 
+// Another installation's texts may hold control characters and direction overrides, which no edit
+// here lets in: they are stored as typing would store them (line breaks only in a memo), and the next
+// import of the same archive finds those rows again.
+TEST_F(ExportImport, ImportedTextsAreStoredAsTypingWouldStoreThemAndFoundAgain) {
+    const fs::path folder = folders.root.path() / "controls";
+    MakeExportDb(folder, R"(
+INSERT INTO members (callsign, Name, location, Type) VALUES
+  ('w1' || char(27) || 'esc', 'ann' || char(7) || ' able' || char(13) || char(10), 'round' || char(8238) || ' rock', 'HAM');
+INSERT INTO nets (name, Sced, purp, script) VALUES
+  ('Tab' || char(9) || 'Net', 'Daily', 'Talk' || char(8294), 'line one' || char(13) || char(10) || 'line' || char(0) || ' two');
+INSERT INTO sessions (session, date, control, netname, mod) VALUES
+  ('S' || char(0) || '1', '01/02/2026', 'Ann' || char(7) || ' Able', 'Tab' || char(9) || 'Net', '2026-01-02 08:00:00.000');
+INSERT INTO checkin (callsign, name, location, date, member, session, chkonly, traffic, seq) VALUES
+  ('k9' || char(0) || 'xyz', 'lower' || char(10) || 'case', 'a' || char(8238) || 'b', '01/02/2026', 1,
+   'S' || char(0) || '1', 0, 0, '2026-01-02 19:00:00.000');
+)");
+    Import(folder.string() + "/");
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    const std::vector<std::string> expected = {
+        "W1ESC|Ann Able|Round Rock|F|~|~|F|HAM",
+        "TabNet|Daily|Talk|line one\nline two|~|~",
+        "S1|01/02/2026|~|~|Ann Able|Tabnet|2026-01-02 08:00:00.000|~",
+        "k9xyz|lowercase|ab|01/02/2026|1|S1|0|0|2026-01-02 19:00:00.000|~",
+    };
+    EXPECT_EQ(LogRows(log()), expected);
+
+    impdb->startbtn->click();  // the same archive again
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(LogRows(log()), expected);
+}
+
 // An installed program folder cannot be written: the window keeps its file in the data folder and
 // takes over the one an earlier version left beside the program.
 TEST_F(ExportImport, ImportWindowKeepsItsFolderInTheDataFolder) {

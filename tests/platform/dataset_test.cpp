@@ -748,6 +748,34 @@ TEST(Dataset, LargeTableMovesReuseTheStatementsPreparedOnce) {
     EXPECT_TRUE(LiveStatements(db.conn).empty());
 }
 
+// Rows met again by rowid, as a merge finds them, are read one by one and written through statements
+// prepared once.
+TEST(Dataset, LargeTableStandsOnARowByItsRowidAndStoresItWithoutPreparingAgain) {
+    LicenseDb db;
+    Table& g = db.gen;
+    g.open();
+    const auto rewrite = [&](std::int64_t rowid, const char* city) {
+        ASSERT_TRUE(g.locateRow(rowid));
+        EXPECT_EQ(g.fieldByName("name").asString(), "Name " + std::to_string(rowid));
+        g.edit();
+        g.fieldByName("city").setAsString(city);
+        EXPECT_TRUE(g.post());
+    };
+    rewrite(2007, "Elsewhere");
+    const auto prepared = LiveStatements(db.conn);
+    rewrite(17, "Yonder");
+    EXPECT_EQ(LiveStatements(db.conn), prepared);
+    EXPECT_EQ(Scalar(db.conn, "SELECT group_concat(city) FROM GEN WHERE rowid IN (17, 2007)"), "Yonder,Elsewhere");
+    EXPECT_FALSE(g.locateRow(LicenseDb::rows + 1));
+    EXPECT_EQ(g.fieldByName("name").asString(), "Name 17") << "a miss does not move";
+    g.close();
+    // The connection keeps only the statements that begin and end a row's transaction.
+    for (sqlite3_stmt* st : LiveStatements(db.conn)) {
+        const std::string sql = sqlite3_sql(st);
+        EXPECT_TRUE(sql.starts_with("SAVEPOINT") || sql.starts_with("RELEASE")) << sql;
+    }
+}
+
 TEST(Dataset, QueryWalksCountsAndIsReadOnly) {
     LicenseDb db;
     Query q(db.conn, "sqlcall");

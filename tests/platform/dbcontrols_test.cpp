@@ -142,6 +142,10 @@ TEST_F(DbControls, EditTakesWholeCharactersUpToItsSizeAndNoControlCharacters) {
          [](QWidget* w) { Paste(w, QString("K\a1") + QChar(0) + "A\tB\r\nC" + QChar(0x7F)); }, "K1ABC"},
         {"half a character", "", 0, [](QWidget* w) { Paste(w, "W" + Smile.left(1) + "1" + Smile.right(1)); },
          "W1"},
+        // They reverse what follows on screen; a right-to-left mark only places itself.
+        {"direction overrides", "", 0,
+         [](QWidget* w) { Paste(w, QString("W") + QChar(0x202E) + "1" + QChar(0x2067) + "A" + QChar(0x2069) + QChar(0x200F)); },
+         QString("W1A") + QChar(0x200F)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -73,6 +73,12 @@ int CachedRows::indexOfRowid(std::int64_t rowid, int fallback) const {
     return fallback;
 }
 
+bool CachedRows::standOn(std::int64_t rowid) {
+    const int index = indexOfRowid(rowid, -1);
+    if (index >= 0) cur_ = index;
+    return index >= 0;
+}
+
 void CachedRows::stored(const Row& row) { rows_[std::size_t(cur_)] = row; }
 
 void CachedRows::removed(const Row&) {

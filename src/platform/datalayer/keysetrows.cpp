@@ -100,8 +100,14 @@ bool KeysetRows::locate(const std::vector<Wanted>& wanted, LocateOptions opts) {
 }
 
 void KeysetRows::refresh(std::int64_t rowid, std::optional<Sql>) {
-    row_ = firstOf({t_.sql().select() + " WHERE rowid = ?", {intBound(rowid)}});
-    if (!row_) first();
+    if (!standOn(rowid)) first();
+}
+
+bool KeysetRows::standOn(std::int64_t rowid) {
+    auto r = firstOf({t_.sql().select() + " WHERE rowid = ?", {intBound(rowid)}});
+    if (!r) return false;
+    row_ = std::move(r);
+    return true;
 }
 
 const Row* KeysetRows::current() const { return row_ ? &*row_ : nullptr; }

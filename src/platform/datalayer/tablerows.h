@@ -53,6 +53,7 @@ public:
     virtual const Row* at(int index) const = 0;
     virtual void moveTo(int index) = 0;
     virtual int indexOfRowid(std::int64_t rowid, int fallback) const = 0;
+    virtual bool standOn(std::int64_t rowid) = 0;  // the stored row with this rowid; false: not held
     virtual void stored(const Row& row) = 0;  // the current row as just written
     virtual void removed(const Row& gone) = 0;  // the current row was deleted: stand on the next
     virtual void placePending(bool atEnd, Row empty) = 0;
@@ -80,6 +81,7 @@ public:
     const Row* at(int index) const override;
     void moveTo(int index) override;
     int indexOfRowid(std::int64_t rowid, int fallback) const override;
+    bool standOn(std::int64_t rowid) override;
     void stored(const Row& row) override;
     void removed(const Row& gone) override;
     void placePending(bool atEnd, Row empty) override;
@@ -109,6 +111,7 @@ public:
     const Row* at(int index) const override;
     void moveTo(int index) override;
     int indexOfRowid(std::int64_t rowid, int fallback) const override { return (void)rowid, fallback; }
+    bool standOn(std::int64_t rowid) override;
     void stored(const Row& row) override;
     void removed(const Row& gone) override;
     void placePending(bool atEnd, Row empty) override;
