@@ -73,7 +73,7 @@ void BM_NameSearch(benchmark::State& state) {
         QApplication::processEvents();  // painted
         firstScreen = clock.nsecsElapsed();
         hits = resfrm->rescount;
-        read = resfrm->rgrid->model()->rowCount();
+        read = resfrm->hitsRead();
         closed = clock.nsecsElapsed();
         resfrm->closebtn->click();
     });
