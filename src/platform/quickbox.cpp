@@ -9,6 +9,7 @@
 
 #include "platform/keys.h"
 #include "platform/qtext.h"
+#include "platform/tableaccess.h"
 
 namespace plat {
 
@@ -27,6 +28,7 @@ QuickBox::QuickBox(const std::string& prompt, QWidget* parent) : QComboBox(paren
     setInsertPolicy(NoInsert);
     setCompleter(nullptr);  // the completion below replaces Qt's own
     setMaxVisibleItems(DropDownRows);
+    ExposeRowsInView(view()->metaObject()->className());  // every member, read out while closed
     lineEdit()->setPlaceholderText(toQ(prompt));
     setToolTip(toQ(prompt));
     lineEdit()->installEventFilter(this);
