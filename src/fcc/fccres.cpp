@@ -45,6 +45,7 @@ public:
         use_ = std::move(use);
         pages_.clear();
         bounds_.clear();
+        lastRowId_.reset();
         endResetModel();
     }
 
@@ -138,13 +139,16 @@ private:
             after = above->first * Batch;
             afterId = above->second.first;
         }
-        const bool onward = first - before - 1 <= after - end;
+        const int skip = first - before - 1;
+        const bool onward = after < total_ || bounds_.empty()
+                                ? skip <= after - end
+                                : OnwardBeforeEnd(skip, before < 0 ? 0 : beforeId, end - before - 1);
         plat::Query q(*licstore.connection, "hitpage");
         q.sql = "select * from (" + query_->sql + ") where " + NameHitId + (onward ? " > ?" : " < ?") + " order by " +
                 NameHitId + (onward ? "" : " desc") + " limit ? offset ?";
         q.params = query_->params;
         q.params.insert(q.params.end(), {onward ? beforeId : afterId, std::int64_t(end - first),
-                                         std::int64_t(onward ? first - before - 1 : after - end)});
+                                         std::int64_t(onward ? skip : after - end)});
         const char* const columns[] = {"name", "frn", "callsign", "licenseid", NameHitId};
         std::vector<Hit> hits;
         for (q.open(); !q.eof(); q.next()) {
@@ -155,7 +159,28 @@ private:
         return hits;
     }
 
+    // Whether reading on past `skip` hits from the row `fromId` costs fewer rows than reading back
+    // from the table's end to the hit `toEnd` hits after that row. The pages read tell how many rows
+    // a hit takes; a name's hits may all lie at the table's start.
+    bool OnwardBeforeEnd(int skip, std::int64_t fromId, int toEnd) const {
+        const auto& [low, lowIds] = *bounds_.begin();
+        const auto& [high, highIds] = *bounds_.rbegin();
+        const double rowsPerHit = double(highIds.second - lowIds.first + 1) / double((high + 1 - low) * Batch);
+        return double(skip) * rowsPerHit <= double(lastRowId() - fromId) - double(toEnd) * rowsPerHit;
+    }
+
+    std::int64_t lastRowId() const {
+        if (!lastRowId_) {
+            plat::Query last(*licstore.connection, "lastrow");
+            last.sql = "select max(rowid) from " + LicenseTable().tableName();
+            last.open();
+            lastRowId_ = TextToInt64(last.fields().front()->asString());
+        }
+        return *lastRowId_;
+    }
+
     const plat::Query* query_ = nullptr;
+    mutable std::optional<std::int64_t> lastRowId_;  // of the table searched
     int total_ = 0;
     std::string use_;
     mutable std::map<int, Page> pages_;
