@@ -21,6 +21,7 @@
 #include "platform/colours.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/tableaccess.h"
 #include "platform/widgets.h"
 
 Tresfrm* resfrm = nullptr;
@@ -191,7 +192,7 @@ private:
 Tresfrm::Tresfrm() : Form("Multi Result", 700, 500) {
     GroupBox1 = new QGroupBox("Multiple Responses", this);
     GroupBox1->setGeometry(8, 8, 684, 396);
-    rgrid = new QTableView(GroupBox1);
+    rgrid = new plat::RowsInViewGrid(GroupBox1);
     rgrid->setGeometry(10, 26, 664, 360);
     hits_ = new HitList(rgrid);
     rgrid->setModel(hits_);

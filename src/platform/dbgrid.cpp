@@ -18,7 +18,6 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
-#include "platform/tableaccess.h"
 #include "platform/textlimit.h"
 
 namespace plat {
@@ -247,11 +246,10 @@ private:
 // ---- DBGrid ----
 
 DBGrid::DBGrid(DataSource* source, QWidget* parent)
-    : QTableView(parent),
+    : RowsInViewGrid(parent),
       rows_(source),
       link_(std::make_unique<Link>(*this)),
       model_(new GridModel(rows_, this)) {
-    ExposeRowsInView(DBGrid::staticMetaObject.className());
     auto* indicator = new IndicatorHeader(this);
     indicator->setSectionsClickable(true);
     indicator->setHighlightSections(true);
@@ -378,11 +376,8 @@ void DBGrid::showEvent(QShowEvent* e) {
     if (syncQueued_) syncSelection();
 }
 
-// The table view would name the cell by its place among every cell of the grid; assistive
-// technologies see the rows in view only.
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QAbstractItemView::currentChanged(current, previous);
-    TellCellEvent(this, QAccessible::Focus, current);
+    RowsInViewGrid::currentChanged(current, previous);
     if (syncing_ || !current.isValid() || current.row() == rows_.currentIndex()) return;
     ++model_->busy;
     Guard([&] { rows_.moveTo(current.row()); });
@@ -392,12 +387,6 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         moveMissed_ = true;
         syncSelection();
     }
-}
-
-void DBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-    QAbstractItemView::selectionChanged(selected, deselected);
-    TellCellEvent(this, QAccessible::SelectionAdd, selected.indexes().value(0));
-    TellCellEvent(this, QAccessible::SelectionRemove, deselected.indexes().value(0));
 }
 
 // A mouse makes the line under it current before it selects that line: once the view is done, the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dataset.h"
+#include "platform/tableaccess.h"
 
 namespace plat {
 
@@ -46,7 +47,7 @@ private:
 
 class GridModel;
 
-class DBGrid : public QTableView {
+class DBGrid : public RowsInViewGrid {
     Q_OBJECT
 public:
     DBGrid(DataSource* source, QWidget* parent = nullptr);
@@ -82,7 +83,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void showEvent(QShowEvent* e) override;
 
 private:

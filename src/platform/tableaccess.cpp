@@ -136,6 +136,9 @@ public:
     }
 
     int childCount() const override {
+        // Scrolling through a long log would gather cells without end; a client asks for the count
+        // before it asks for children, so none of the cells forgotten here is in use.
+        if (cells_.size() >= KeptCells) forgetCells();
         const auto [first, last] = rowsInView();
         return titles() + (last - first + 1) * columnCount();
     }
@@ -231,8 +234,6 @@ private:
     QAccessibleInterface* cell(int row, int column) const {
         const auto found = cells_.find({row, column});
         if (found != cells_.end()) return QAccessible::accessibleInterface(found->second);
-        // Scrolling through a long log would gather cells without end.
-        if (cells_.size() >= KeptCells) forgetCells();
         auto* made = new CellAccessible(grid(), row, column);
         cells_[{row, column}] = QAccessible::registerAccessibleInterface(made);
         return made;
@@ -278,6 +279,22 @@ void TellCellEvent(QAbstractItemView* grid, QAccessible::Event event, const QMod
     QAccessibleEvent e(grid, event);
     e.setChild(child);
     QAccessible::updateAccessibility(&e);
+}
+
+RowsInViewGrid::RowsInViewGrid(QWidget* parent) : QTableView(parent) {
+    ExposeRowsInView(staticMetaObject.className());
+}
+
+// The table view would name the cell by its place among every cell of the grid.
+void RowsInViewGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    TellCellEvent(this, QAccessible::Focus, current);
+}
+
+void RowsInViewGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    TellCellEvent(this, QAccessible::SelectionAdd, selected.indexes().value(0));
+    TellCellEvent(this, QAccessible::SelectionRemove, deselected.indexes().value(0));
 }
 
 }  // namespace plat

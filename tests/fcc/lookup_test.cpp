@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -457,6 +458,8 @@ TEST_F(LookupTest, TheHighlightedHitIsShownHoweverTheKeysMovedIt) {
         Choose(GMRS);
         WhenModal([&c](QWidget*) {
             QTableView* grid = resfrm->rgrid;
+            // A screen reader meets the hits in view, not every hit the list counts.
+            EXPECT_LT(QAccessible::queryAccessibleInterface(grid)->childCount(), 100 * 5);
             grid->setFocus();
             if (c.click > 0)
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
