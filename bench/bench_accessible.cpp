@@ -3,14 +3,12 @@
 // an accessibility inspector walks each window's accessible tree, asking every object for its role,
 // name, state, place and children; the counters say how many objects it met.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "app/forms.h"
@@ -27,21 +25,7 @@ constexpr int Members = 5000, Sessions = 2000, Checkins = 50000;
 
 const fs::path Work = fs::temp_directory_path() / "corvane-bench-accessible";
 
-void Exec(const fs::path& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error);
-    const std::string reason = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(h);
-    if (rc != SQLITE_OK) throw std::runtime_error(reason);
-}
-
-std::string Series(int count) {
-    return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) +
-           ") ";
-}
+using bench::Series;
 
 void StartProgram() {
     bench::StartQt();
@@ -52,20 +36,12 @@ void StartProgram() {
     fs::create_directories(datadir);
     for (const char* file : {"net.db1", "fcc.db1"}) fs::copy_file(fs::path(CORVANE_TEMPLATE_DIR) / file, progdir + file);
     fs::copy_file(progdir + "net.db1", datadir + "net.db");
-    Exec(datadir + "net.db",
+    bench::ExecSql(datadir + "net.db",
          "BEGIN;" + Series(Members) +
              "INSERT INTO members (callsign, Name, location, current, arrl, Type) "
              "SELECT printf('W%05d', i), printf('Member %d', i), 'Town', 'T', 'F', 'HAM' FROM n;"
              "INSERT INTO nets VALUES ('Club Net', 'Daily', 'Talk', NULL, 'Ann Able', 'HAM');" +
-             Series(Sessions) +
-             "INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) "
-             "SELECT printf('S%05d', i), '01/02/2026', '19:00', '20:00', 'Ann Able', 'Club Net', "
-             "'2026-01-02 20:00:00.000', 'HAM' FROM n;" +
-             Series(Checkins) +
-             "INSERT INTO checkin (callsign, name, location, date, member, session, chkonly, traffic, seq, type) "
-             "SELECT printf('W%05d', i % 5000), printf('Member %d', i % 5000), 'Town', '01/02/2026', 1, "
-             "printf('S%05d', i / 25), 0, 0, '2026-01-02 19:00:00.000', 'HAM' FROM n;"
-             "COMMIT;");
+             bench::ClubHistorySql(Sessions, Checkins, "'Club Net'") + "COMMIT;");
     cfg = TCfgRec{};
     cfg.dbdir.set(datadir);
     cfg.expdir.set(datadir + "export/");

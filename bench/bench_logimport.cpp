@@ -22,25 +22,11 @@ namespace fs = std::filesystem;
 
 constexpr int Members = 5000, Nets = 20, Sessions = 2000, Checkins = 50000;
 
-void Exec(const fs::path& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    char* error = nullptr;
-    if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string reason = error ? error : "?";
-        sqlite3_free(error);
-        sqlite3_close(h);
-        throw std::runtime_error(reason);
-    }
-    sqlite3_close(h);
-}
+void Exec(const fs::path& db, const std::string& sql) { bench::ExecSql(db.string(), sql); }
 
 const fs::path Work = fs::temp_directory_path() / "corvane-bench-logimport";
 
-std::string Series(int count) {
-    return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) +
-           ") ";
-}
+using bench::Series;
 
 // The log: 5,000 members. The archive: half of them again (their call signs in another case, new
 // locations), half new members, and nets, sessions and check-ins the log does not hold yet.
@@ -60,15 +46,7 @@ void MakeDatabases() {
              "SELECT printf('w%05d', i + 2500), printf('member %d', i + 2500), 'Elsewhere', 'T', 'F', 'HAM' FROM n;" +
              Series(Nets) +
              "INSERT INTO nets SELECT printf('Net %d', i), 'Daily', 'Talk', NULL, 'Ann Able', 'HAM' FROM n;" +
-             Series(Sessions) +
-             "INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) "
-             "SELECT printf('S%05d', i), '01/02/2026', '19:00', '20:00', 'Ann Able', printf('Net %d', i % 20), "
-             "'2026-01-02 20:00:00.000', 'HAM' FROM n;" +
-             Series(Checkins) +
-             "INSERT INTO checkin (callsign, name, location, date, member, session, chkonly, traffic, seq, type) "
-             "SELECT printf('W%05d', i % 5000), printf('Member %d', i % 5000), 'Town', '01/02/2026', 1, "
-             "printf('S%05d', i / 25), 0, 0, '2026-01-02 19:00:00.000', 'HAM' FROM n;"
-             "COMMIT;");
+             bench::ClubHistorySql(Sessions, Checkins, "printf('Net %d', i % 20)") + "COMMIT;");
 }
 
 void StartProgram() {

@@ -30,4 +30,14 @@ constexpr std::uint32_t NationalRows = 1600000;
 // l_amat.zip, the complete archive that packs both; made once and kept in the temporary folder.
 std::string NationalUlsFolder();
 
+// Runs SQL statements on a database file; a failure raises SQLite's message.
+void ExecSql(const std::string& dbFile, const std::string& sql);
+
+// "WITH RECURSIVE n(i) ...", i counting from 0 to count - 1: rows to insert from.
+std::string Series(int count);
+
+// Statements adding `sessions` sessions ("S00000" on) of the net named by the SQL expression `net`
+// (of i), and `checkins` check-ins of members "W00000" to "W04999", 25 to a session.
+std::string ClubHistorySql(int sessions, int checkins, const std::string& net);
+
 }  // namespace bench
