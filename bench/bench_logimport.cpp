@@ -27,25 +27,11 @@ namespace fs = std::filesystem;
 constexpr int Members = 5000, Nets = 20, PerSession = 25, LogSessions = 20000;
 const char* const ReportVariable = "CORVANE_BENCH_LOGIMPORT_REPORT";
 
-void Exec(const fs::path& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    char* error = nullptr;
-    if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string reason = error ? error : "?";
-        sqlite3_free(error);
-        sqlite3_close(h);
-        throw std::runtime_error(reason);
-    }
-    sqlite3_close(h);
-}
+void Exec(const fs::path& db, const std::string& sql) { bench::ExecSql(db.string(), sql); }
 
 const fs::path Work = fs::temp_directory_path() / "corvane-bench-logimport";
 
-std::string Series(int count) {
-    return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) +
-           ") ";
-}
+using bench::Series;
 
 std::string Count(int n) { return std::to_string(n); }
 
@@ -78,14 +64,7 @@ void MakeDatabases(int archiveCheckins, int logCheckins) {
              "SELECT printf('w%05d', i + 2500), printf('member %d', i + 2500), 'Elsewhere', 'T', 'F', 'HAM' FROM n;" +
              Series(Nets) +
              "INSERT INTO nets SELECT printf('Net %d', i), 'Daily', 'Talk', NULL, 'Ann Able', 'HAM' FROM n;" +
-             Series(archiveCheckins / PerSession) +
-             "INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) "
-             "SELECT printf('S%05d', i), '01/02/2026', '19:00', '20:00', 'Ann Able', printf('Net %d', i % 20), "
-             "'2026-01-02 20:00:00.000', 'HAM' FROM n;" +
-             Series(archiveCheckins) +
-             "INSERT INTO checkin (callsign, name, location, date, member, session, chkonly, traffic, seq, type) "
-             "SELECT printf('W%05d', i % 5000), printf('Member %d', i % 5000), 'Town', '01/02/2026', 1, "
-             "printf('S%05d', i / 25), 0, 0, '2026-01-02 19:00:00.000', 'HAM' FROM n;"
+             bench::ClubHistorySql(archiveCheckins / PerSession, archiveCheckins, "printf('Net %d', i % 20)") +
              "COMMIT;");
 }
 

@@ -137,7 +137,7 @@ void BM_NameSearch(benchmark::State& state) {
         firstScreen = clock.nsecsElapsed();
         bestCpu = std::min(bestCpu, ThreadSeconds() - cpuStart);
         hits = resfrm->rescount;
-        read = resfrm->rgrid->model()->rowCount();
+        read = resfrm->hitsRead();
         closed = clock.nsecsElapsed();
         resfrm->closebtn->click();
     });

@@ -155,4 +155,30 @@ bool RunAlone(const std::string& filter, const std::string& variable, const std:
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+void ExecSql(const std::string& dbFile, const std::string& sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open(dbFile.c_str(), &h);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error);
+    const std::string reason = error ? error : "?";
+    sqlite3_free(error);
+    sqlite3_close(h);
+    if (rc != SQLITE_OK) throw std::runtime_error(reason);
+}
+
+std::string Series(int count) {
+    return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) +
+           ") ";
+}
+
+std::string ClubHistorySql(int sessions, int checkins, const std::string& net) {
+    return Series(sessions) +
+           "INSERT INTO sessions (session, date, stime, etime, control, netname, mod, servtyp) "
+           "SELECT printf('S%05d', i), '01/02/2026', '19:00', '20:00', 'Ann Able', " + net +
+           ", '2026-01-02 20:00:00.000', 'HAM' FROM n;" + Series(checkins) +
+           "INSERT INTO checkin (callsign, name, location, date, member, session, chkonly, traffic, seq, type) "
+           "SELECT printf('W%05d', i % 5000), printf('Member %d', i % 5000), 'Town', '01/02/2026', 1, "
+           "printf('S%05d', i / 25), 0, 0, '2026-01-02 19:00:00.000', 'HAM' FROM n;";
+}
+
 }  // namespace bench

@@ -39,4 +39,14 @@ long PeakKiB();
 // ran and ended with exit code 0.
 bool RunAlone(const std::string& filter, const std::string& variable, const std::string& value);
 
+// Runs SQL statements on a database file; a failure raises SQLite's message.
+void ExecSql(const std::string& dbFile, const std::string& sql);
+
+// "WITH RECURSIVE n(i) ...", i counting from 0 to count - 1: rows to insert from.
+std::string Series(int count);
+
+// Statements adding `sessions` sessions ("S00000" on) of the net named by the SQL expression `net`
+// (of i), and `checkins` check-ins of members "W00000" to "W04999", 25 to a session.
+std::string ClubHistorySql(int sessions, int checkins, const std::string& net);
+
 }  // namespace bench

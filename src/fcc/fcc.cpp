@@ -43,36 +43,6 @@ std::string NameSearchSql(const std::string& columns) {
            " where upper(name) glob '*' || ? || '*'";
 }
 
-// The row id of the name search's last hit, which the list has not come to. The table is read until
-// the hit is met, from its end back, or on from the last hit read when the hits read so far, spread as
-// they are, have the rest end nearer there: either way no more than the rows between.
-std::string LastHitId(const std::string& name, int hits) {
-    plat::Query last(*licstore.connection, "lasthit");
-    last.sql = "select max(rowid) from " + LicenseTable().tableName();
-    last.open();
-    const std::int64_t end = TextToInt64(last.fields().front()->asString());
-    last.close();
-    const int read = resfrm->hitsRead();
-    std::int64_t lastRead = 0;
-    bool onward = false;
-    if (read > 0) {
-        const std::int64_t first = TextToInt64(*resfrm->hitId(1));
-        lastRead = TextToInt64(*resfrm->hitId(read));
-        // Where the last hit would lie if the rest spread as the hits read do.
-        const double expected = double(lastRead) + double(lastRead - first + 1) / read * (hits - read);
-        onward = expected - double(lastRead) < double(end) - expected;
-    }
-    if (onward) {
-        last.sql = NameSearchSql("rowid") + " and rowid > ? order by rowid limit 1 offset ?";
-        last.params = {name, lastRead, std::int64_t(hits - read - 1)};
-    } else {
-        last.sql = NameSearchSql("rowid") + " order by rowid desc limit 1";
-        last.params = {name};
-    }
-    last.open();
-    return last.fields().front()->asString();
-}
-
 }  // namespace
 
 Tmyhttp::Tmyhttp() : Form("FCC License Lookup", 900, 600) {
@@ -171,9 +141,8 @@ bool Tmyhttp::SearchByName() {
     std::string hitId = licstore.lookup->fieldByName(NameHitId).asString();  // the first hit
     if (hits > 1) {
         resfrm->ShowModal();
-        // A clicked hit has been read by the list; the last one, unless the list came to it, not.
-        const auto listed = resfrm->hitId(resfrm->chosenHit());
-        hitId = listed ? *listed : LastHitId(name, hits);
+        // A hit gone from the table since the count leaves the first one.
+        hitId = resfrm->hitId(resfrm->chosenHit()).value_or(hitId);
     }
     // Read by its row id: counting along the hits to it would step over every hit before it. The
     // labels show that licensee itself: a call sign may belong to several rows, and a re-find by it

@@ -4,9 +4,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,37 +21,43 @@
 #include "platform/colours.h"
 #include "platform/messages.h"
 #include "platform/qtext.h"
+#include "platform/tableaccess.h"
 #include "platform/widgets.h"
 
 Tresfrm* resfrm = nullptr;
 
-// The hits of a query, read forward from it a batch at a time as the grid scrolls to them and kept.
-// A name search may hit every licensee: nothing is read before it is wanted, and what was read is
-// held compactly.
+// The hits of a name search in pages of rows, each read when the grid comes to it. The list counts
+// every hit, so that the keyboard and the scroll bar reach its end, yet holds only the pages last
+// shown: a search may hit every licensee. A page is read from the nearest page read before it, or
+// from either end of the hits, by row id, so reaching the last hit reads no more than the rows
+// after it.
 class HitList : public QAbstractTableModel {
 public:
     static constexpr int Batch = 200;
+    static constexpr std::size_t KeptPages = 64;
 
     explicit HitList(QObject* parent) : QAbstractTableModel(parent) {}
 
     // Starts over on the query's rows, `total` of them, each listed with the service word `use`.
-    void reset(plat::Query* query, int total, std::string use) {
+    void reset(const plat::Query* query, int total, std::string use) {
         beginResetModel();
         query_ = query;
         total_ = total;
         use_ = std::move(use);
-        text_.clear();
-        ends_.clear();
-        rows_ = 0;
+        pages_.clear();
+        bounds_.clear();
+        lastRowId_.reset();
         endResetModel();
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : total_; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid()) return {};
-        return plat::toQ(cell(index.row(), index.column()));
+        const Hit* hit = at(index.row());
+        if (!hit) return {};
+        return plat::toQ(index.column() == 3 ? use_ : (*hit)[std::size_t(index.column() < 3 ? index.column() : 3)]);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -55,76 +66,133 @@ public:
         return QString(titles[section]);
     }
 
-    bool canFetchMore(const QModelIndex& parent) const override {
-        return !parent.isValid() && rows_ < total_ && query_ && query_->active();
+    // The hit id of a row, which names its licensee's row; empty when the hit is gone from the table.
+    std::optional<std::string> hitId(int row) const {
+        const Hit* hit = at(row);
+        if (!hit) return std::nullopt;
+        return (*hit)[4];
     }
 
-    // The grid asks for more as it scrolls: a failing read is reported here and ends the list.
-    void fetchMore(const QModelIndex& parent) override {
-        if (canFetchMore(parent) && !plat::Guard([this] { readBatch(); })) total_ = rows_;
+    // Hits held in memory now.
+    int held() const {
+        std::size_t n = 0;
+        for (const auto& [page, rows] : pages_) n += rows.hits.size();
+        return int(n);
     }
-
-    // The hit id of a row read, which names its licensee's row.
-    std::string hitId(int row) const { return stored(row, 4); }
 
 private:
-    static constexpr std::size_t Kept = 5;  // name, frn, callsign, licenseid, hit id
+    using Hit = std::array<std::string, 5>;  // name, frn, callsign, licenseid, hit id
+    struct Page {
+        std::vector<Hit> hits;
+        std::uint64_t used = 0;
+    };
 
-    // The query stands on the last row read: it walks on from there.
-    void readBatch() {
-        const int want = std::min(Batch, total_ - rows_);
-        plat::Query& q = *query_;
-        const plat::Field* fields[Kept] = {&q.fieldByName("name"), &q.fieldByName("frn"),
-                                           &q.fieldByName("callsign"), &q.fieldByName("licenseid"),
-                                           &q.fieldByName(NameHitId)};
-        std::vector<std::array<std::string, Kept>> batch;
-        q.moveTo(rows_);
-        // At the end of the result the query stays on its last row, so its number tells.
-        while (int(batch.size()) < want && q.recNo() == rows_ + int(batch.size()) + 1) {
-            auto& row = batch.emplace_back();
-            for (std::size_t c = 0; c < Kept; ++c) row[c] = fields[c]->asString();
-            if (int(batch.size()) < want) q.next();
+    const Hit* at(int row) const {
+        if (row < 0 || row >= total_) return nullptr;
+        const Page& page = pageOf(row / Batch);
+        const std::size_t i = std::size_t(row % Batch);
+        return i < page.hits.size() ? &page.hits[i] : nullptr;
+    }
+
+    const Page& pageOf(int page) const {
+        auto found = pages_.find(page);
+        if (found == pages_.end()) {
+            if (pages_.size() >= KeptPages) forgetLeastUsed();
+            found = pages_.emplace(page, read(page)).first;
         }
-        // The table changed under the count: list what is there.
-        if (batch.empty()) {
-            total_ = rows_;
-            return;
+        found->second.used = ++uses_;
+        return found->second;
+    }
+
+    void forgetLeastUsed() const {
+        pages_.erase(std::min_element(pages_.begin(), pages_.end(), [](const auto& a, const auto& b) {
+            return a.second.used < b.second.used;
+        }));
+    }
+
+    // The grid asks while it paints: a failing read is reported once painting is over, and the page
+    // stays empty.
+    Page read(int page) const {
+        Page result;
+        try {
+            result.hits = readRows(page);
+        } catch (const std::exception& e) {
+            QTimer::singleShot(0, [message = std::string(e.what())] { plat::ReportError(message); });
         }
-        beginInsertRows({}, rows_, rows_ + int(batch.size()) - 1);
-        for (const auto& row : batch)
-            for (const std::string& value : row) {
-                text_ += value;
-                ends_.push_back(text_.size());
-            }
-        rows_ += int(batch.size());
-        endInsertRows();
+        if (!result.hits.empty())
+            bounds_[page] = {TextToInt64(result.hits.front()[4]), TextToInt64(result.hits.back()[4])};
+        return result;
     }
 
-    std::string cell(int row, int column) const {
-        if (column == 3) return row >= 0 && row < rows_ ? use_ : std::string();
-        return stored(row, std::size_t(column < 3 ? column : 3));
+    std::vector<Hit> readRows(int page) const {
+        constexpr std::int64_t Lowest = std::numeric_limits<std::int64_t>::min(),
+                               Highest = std::numeric_limits<std::int64_t>::max();
+        const int first = page * Batch, end = std::min(total_, first + Batch);
+        // The nearest page read on either side, or the ends of the hits.
+        int before = -1, after = total_;
+        std::int64_t beforeId = Lowest, afterId = Highest;
+        if (auto below = bounds_.lower_bound(page); below != bounds_.begin()) {
+            --below;
+            before = (below->first + 1) * Batch - 1;
+            beforeId = below->second.second;
+        }
+        if (auto above = bounds_.upper_bound(page); above != bounds_.end()) {
+            after = above->first * Batch;
+            afterId = above->second.first;
+        }
+        const int skip = first - before - 1;
+        const bool onward = after < total_ || bounds_.empty()
+                                ? skip <= after - end
+                                : OnwardBeforeEnd(skip, before < 0 ? 0 : beforeId, end - before - 1);
+        plat::Query q(*licstore.connection, "hitpage");
+        q.sql = "select * from (" + query_->sql + ") where " + NameHitId + (onward ? " > ?" : " < ?") + " order by " +
+                NameHitId + (onward ? "" : " desc") + " limit ? offset ?";
+        q.params = query_->params;
+        q.params.insert(q.params.end(), {onward ? beforeId : afterId, std::int64_t(end - first),
+                                         std::int64_t(onward ? skip : after - end)});
+        const char* const columns[] = {"name", "frn", "callsign", "licenseid", NameHitId};
+        std::vector<Hit> hits;
+        for (q.open(); !q.eof(); q.next()) {
+            Hit& hit = hits.emplace_back();
+            for (std::size_t c = 0; c < hit.size(); ++c) hit[c] = q.fieldByName(columns[c]).asString();
+        }
+        if (!onward) std::reverse(hits.begin(), hits.end());
+        return hits;
     }
 
-    std::string stored(int row, std::size_t i) const {
-        if (row < 0 || row >= rows_) return {};
-        const std::size_t k = std::size_t(row) * Kept + i;
-        const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
-        return text_.substr(begin, ends_[k] - begin);
+    // Whether reading on past `skip` hits from the row `fromId` costs fewer rows than reading back
+    // from the table's end to the hit `toEnd` hits after that row. The pages read tell how many rows
+    // a hit takes; a name's hits may all lie at the table's start.
+    bool OnwardBeforeEnd(int skip, std::int64_t fromId, int toEnd) const {
+        const auto& [low, lowIds] = *bounds_.begin();
+        const auto& [high, highIds] = *bounds_.rbegin();
+        const double rowsPerHit = double(highIds.second - lowIds.first + 1) / double((high + 1 - low) * Batch);
+        return double(skip) * rowsPerHit <= double(lastRowId() - fromId) - double(toEnd) * rowsPerHit;
     }
 
-    plat::Query* query_ = nullptr;
+    std::int64_t lastRowId() const {
+        if (!lastRowId_) {
+            plat::Query last(*licstore.connection, "lastrow");
+            last.sql = "select max(rowid) from " + LicenseTable().tableName();
+            last.open();
+            lastRowId_ = TextToInt64(last.fields().front()->asString());
+        }
+        return *lastRowId_;
+    }
+
+    const plat::Query* query_ = nullptr;
+    mutable std::optional<std::int64_t> lastRowId_;  // of the table searched
     int total_ = 0;
-    int rows_ = 0;  // read so far
     std::string use_;
-    // The kept values end to end: ends_[Kept * row + i] is where value i of the row ends in text_.
-    std::string text_;
-    std::vector<std::size_t> ends_;
+    mutable std::map<int, Page> pages_;
+    mutable std::map<int, std::pair<std::int64_t, std::int64_t>> bounds_;  // page: its first and last hit id
+    mutable std::uint64_t uses_ = 0;
 };
 
 Tresfrm::Tresfrm() : Form("Multi Result", 700, 500) {
     GroupBox1 = new QGroupBox("Multiple Responses", this);
     GroupBox1->setGeometry(8, 8, 684, 396);
-    rgrid = new QTableView(GroupBox1);
+    rgrid = new plat::RowsInViewGrid(GroupBox1);
     rgrid->setGeometry(10, 26, 664, 360);
     hits_ = new HitList(rgrid);
     rgrid->setModel(hits_);
@@ -152,20 +220,22 @@ void Tresfrm::FormShow() {
     plat::Query& q = *licstore.lookup;
     rescount = q.recordCount();
     recnum->setText(plat::toQ(IntToText(rescount) + " records"));
-    clicked_ = 0;
     hits_->reset(&q, rescount, ServiceWord());
-    hits_->fetchMore({});
 }
 
+// A click highlights its row, as do the arrow and page keys: the highlighted hit is the chosen one.
 void Tresfrm::rgridClick(const QModelIndex& cell) {
-    if (cell.isValid()) clicked_ = cell.row() + 1;
+    if (cell.isValid())
+        rgrid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-int Tresfrm::hitsRead() const { return hits_->rowCount(); }
-
-std::optional<std::string> Tresfrm::hitId(int hit) const {
-    if (hit < 1 || hit > hitsRead()) return std::nullopt;
-    return hits_->hitId(hit - 1);
+int Tresfrm::chosenHit() const {
+    const QModelIndexList rows = rgrid->selectionModel()->selectedRows();
+    return rows.isEmpty() ? rescount : rows.front().row() + 1;
 }
+
+int Tresfrm::hitsRead() const { return hits_->held(); }
+
+std::optional<std::string> Tresfrm::hitId(int hit) const { return hits_->hitId(hit - 1); }
 
 void Tresfrm::closebtnClick() { Close(); }

@@ -20,7 +20,7 @@ public:
     Tresfrm();
 
     QGroupBox* GroupBox1;
-    QTableView* rgrid;  // "Name", "FRN", "CallSign", "Use", "license#"; rows read as they come into view
+    QTableView* rgrid;  // "Name", "FRN", "CallSign", "Use", "license#"; every hit, read as it comes into view
     QWidget* Panel1;
     plat::StyledButton* closebtn;
     QLabel* Label1;
@@ -32,16 +32,15 @@ public:
     void rgridClick(const QModelIndex& cell);
     void closebtnClick();
 
-    // The hit chosen in the last showing: the one clicked last, else the last one. The first hit is 1.
-    int chosenHit() const { return clicked_ > 0 ? clicked_ : rescount; }
-    // How many hits, from the first, the list has read so far.
+    // The hit chosen in the last showing: the highlighted one, else the last one. The first hit is 1.
+    int chosenHit() const;
+    // How many hits the list holds in memory now.
     int hitsRead() const;
-    // The hit id (NameHitId) of a hit the list has read; empty for one it has not come to.
+    // The hit id (NameHitId) of a hit, read when the list does not hold it; empty when it is gone.
     std::optional<std::string> hitId(int hit) const;
 
 private:
     HitList* hits_;
-    int clicked_ = 0;  // hit number of the row clicked last (the first hit is 1); 0: none
 };
 
 extern Tresfrm* resfrm;

@@ -159,13 +159,20 @@ DBText::DBText(DataSource* source, const std::string& column, QWidget* parent)
 
 DBCheckBox::DBCheckBox(DataSource* source, const std::string& column, const QString& caption, QWidget* parent)
     : QCheckBox(caption, parent), link_(source, column, [this] { showField(); }) {
-    connect(this, &QCheckBox::clicked, this, &DBCheckBox::userClicked);
+    // Every change but showing the field is the user's: a click, the space bar, or the toggle of an
+    // assistive technology, which does not click.
+    connect(this, &QCheckBox::toggled, this, &DBCheckBox::userToggled);
     showField();
 }
 
-void DBCheckBox::showField() { setChecked(FieldTextTicked(link_.text(), checkedText)); }
+void DBCheckBox::showField() {
+    showing_ = true;
+    setChecked(FieldTextTicked(link_.text(), checkedText));
+    showing_ = false;
+}
 
-void DBCheckBox::userClicked(bool checked) {
+void DBCheckBox::userToggled(bool checked) {
+    if (showing_) return;
     const bool ok = !readOnly_ && WriteByUser(link_, [&](Field& f) {
         WriteTick(f, checked, checkedText, uncheckedText);
     });

@@ -119,9 +119,10 @@ public:
 
 private:
     void showField();
-    void userClicked(bool checked);
+    void userToggled(bool checked);
     FieldDataLink link_;
     bool readOnly_ = false;
+    bool showing_ = false;
 };
 
 }  // namespace plat

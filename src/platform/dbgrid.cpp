@@ -253,7 +253,7 @@ private:
 // ---- DBGrid ----
 
 DBGrid::DBGrid(DataSource* source, QWidget* parent)
-    : QTableView(parent),
+    : RowsInViewGrid(parent),
       rows_(source),
       link_(std::make_unique<Link>(*this)),
       model_(new GridModel(rows_, this)) {
@@ -384,7 +384,7 @@ void DBGrid::showEvent(QShowEvent* e) {
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
+    RowsInViewGrid::currentChanged(current, previous);
     if (syncing_ || !current.isValid() || current.row() == rows_.currentIndex()) return;
     ++model_->busy;
     Guard([&] { rows_.moveTo(current.row()); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dataset.h"
+#include "platform/tableaccess.h"
 
 namespace plat {
 
@@ -46,7 +47,7 @@ private:
 
 class GridModel;
 
-class DBGrid : public QTableView {
+class DBGrid : public RowsInViewGrid {
     Q_OBJECT
 public:
     DBGrid(DataSource* source, QWidget* parent = nullptr);

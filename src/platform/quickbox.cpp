@@ -10,6 +10,7 @@
 
 #include "platform/keys.h"
 #include "platform/qtext.h"
+#include "platform/tableaccess.h"
 
 namespace plat {
 
@@ -28,6 +29,7 @@ QuickBox::QuickBox(const std::string& prompt, QWidget* parent) : QComboBox(paren
     setInsertPolicy(NoInsert);
     setCompleter(nullptr);  // the completion below replaces Qt's own
     setMaxVisibleItems(DropDownRows);
+    ExposeRowsInView(view()->metaObject()->className());  // every member, read out while closed
     lineEdit()->setPlaceholderText(toQ(prompt));
     setToolTip(toQ(prompt));
     lineEdit()->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -158,4 +159,62 @@ TEST_F(Grids, ARefusedMoveKeepsTheHighlightOnTheTablesRow) {
         dm->checkins.cancel();
     }
     EXPECT_EQ(Stored("SELECT group_concat(callsign) FROM checkin"), "WQZZ123,WQZZ789");
+}
+
+// A screen reader walks the member grid: the titles and the rows in view, not every cell of thousands
+// of members; the table interface reaches any member; the cell the keys move to is the focused child,
+// where the focus event finds it; and a tick toggled through the cell's action is stored as a click's
+// is.
+TEST_F(Grids, AssistiveTechnologyReadsTheRowsInViewReachesEveryRowAndTicks) {
+    dm->ndb.execute("INSERT INTO members (callsign, Name, current, arrl, Type) WITH RECURSIVE n(i) AS (SELECT 1 "
+                    "UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT printf('W%05d', i), 'Member', 'T', 'F', "
+                    "'HAM' FROM n;");
+    dm->members.refresh();
+    mainfrm->pages->setCurrentWidget(mainfrm->peeptab);
+    plat::DBGrid* grid = mainfrm->membergrid;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(table, nullptr);
+    const auto name = [](QAccessibleInterface* object) {
+        return object ? object->text(QAccessible::Name).toStdString() : std::string("(none)");
+    };
+    const int columns = grid->model()->columnCount();
+    EXPECT_LT(table->childCount(), 100 * columns);
+    EXPECT_EQ(name(table->child(0)), "CallSign");
+    EXPECT_EQ(name(table->child(columns)), grid->model()->index(grid->rowAt(0), 0).data().toString().toStdString());
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->rowCount(), 3002);
+    EXPECT_EQ(name(cells->cellAt(2999, 0)), "W03000");
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QAccessibleInterface* focused = table->focusChild();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_NE(focused->tableCellInterface(), nullptr);
+    EXPECT_EQ(name(cells->cellAt(focused->tableCellInterface()->rowIndex(), 0)), "WQZZ123");
+    EXPECT_EQ(table->child(table->indexOfChild(focused)), focused);
+
+    QAccessibleInterface* arrl = cells->cellAt(2999, 7);
+    ASSERT_TRUE(arrl->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    arrl->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(cells->cellAt(2999, 7)->state().checked);  // a stored row's cells are made anew
+    QTest::keyClick(grid, Qt::Key_Up);                      // the row is stored when left
+    EXPECT_EQ(Stored("SELECT arrl FROM members WHERE callsign = 'W03000'"), "-1");
+}
+
+// The quick-search box's drop-down holds every member: a screen reader meets its entries while it is
+// open, not with every walk of the main window.
+TEST_F(Grids, AssistiveTechnologyMeetsTheQuickSearchEntriesWhileTheListIsOpen) {
+    plat::QuickBox* box = mainfrm->srcbox;
+    ASSERT_GT(box->count(), 0);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box->view());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), 0);
+    box->showPopup();
+    ASSERT_EQ(list->childCount(), box->count());
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), box->itemText(0));
+    EXPECT_EQ(list->child(0)->role(), QAccessible::ListItem);
+    box->hidePopup();
 }

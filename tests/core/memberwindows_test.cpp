@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -205,6 +206,35 @@ TEST_F(MemberWindows, EditPeopleSavesOrDiscards) {
     edpeepfrm->closebtnClick();
     EXPECT_EQ(edpeepfrm->row.state(), plat::DsState::Browse);
     EXPECT_EQ(Stored("SELECT Name || ifnull(current, '') FROM members ORDER BY rowid"), "Ann0|Beatrice");
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+// A screen reader ticks a box through the box's own accessible action, which is no click: the tick is
+// stored all the same.
+TEST_F(MemberWindows, BoxesTickedByAssistiveTechnologyAreStored) {
+    const auto actOn = [](QWidget* box) {
+        QAccessibleInterface* object = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(object, nullptr);
+        QAccessibleActionInterface* actions = object->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_FALSE(actions->actionNames().isEmpty());
+        actions->doAction(actions->actionNames().front());  // what a client's first action runs
+    };
+    dm->ndb.execute("INSERT INTO members (callsign, Name, current, arrl, Type) VALUES ('W2DEF', 'Bea', '0', '0', 'HAM');");
+    dm->members.refresh();
+    ASSERT_TRUE(dm->members.locate({"callsign"}, {"W2DEF"}));
+    edpeepfrm->Show();
+    actOn(edpeepfrm->DBCheckBox1);
+    actOn(edpeepfrm->DBCheckBox2);
+    EXPECT_TRUE(edpeepfrm->DBCheckBox2->isChecked());
+    QTest::mouseClick(edpeepfrm->savebtn, Qt::LeftButton);
+    EXPECT_EQ(Stored("SELECT current || ',' || arrl FROM members WHERE callsign = 'W2DEF'"), "-1,-1");
+
+    addpeepfrm->Show();
+    Type(addpeepfrm->calltxt, "W1ABC");
+    actOn(addpeepfrm->arrlbox);
+    QTest::mouseClick(addpeepfrm->savebtn, Qt::LeftButton);
+    EXPECT_EQ(Stored("SELECT ifnull(current, '') || ',' || arrl FROM members WHERE callsign = 'W1ABC'"), ",-1");
     EXPECT_TRUE(sink.errors.empty());
 }
 

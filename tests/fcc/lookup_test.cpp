@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -385,7 +386,7 @@ TEST_F(LookupTest, TheLastHitIsShownAlsoWhenTheListHasNotReadIt) {
         Choose(GMRS);
         int read = 0;
         WhenModal([&read](QWidget*) {
-            read = resfrm->rgrid->model()->rowCount();
+            read = resfrm->hitsRead();
             resfrm->closebtn->click();
         });
         Search(name);
@@ -405,10 +406,11 @@ TEST_F(LookupTest, ManyHitsAreReadAsTheyAreScrolledToAndAllCanBeListed) {
     Choose(GMRS);
     WhenModal([&](QWidget*) {
         QAbstractItemModel* m = resfrm->rgrid->model();
-        readAtFirst = m->rowCount();
+        QApplication::processEvents();  // painted
+        readAtFirst = resfrm->hitsRead();
         resfrm->rgrid->scrollToBottom();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        readAfterScroll = m->rowCount();
+        readAfterScroll = resfrm->hitsRead();
         rows = ListedRows();
         resfrm->rgrid->clicked(m->index(2, 0));
         resfrm->closebtn->click();
@@ -426,6 +428,49 @@ TEST_F(LookupTest, ManyHitsAreReadAsTheyAreScrolledToAndAllCanBeListed) {
 
     NameSearch("bulk", GMRS, bulk);
     EXPECT_EQ(Text(myhttp->calllbl), "WB070000");
+}
+
+// The highlighted hit is the chosen one, whether a click or a key put it there; Ctrl+End goes to the
+// last hit of all, not of those read so far.
+TEST_F(LookupTest, TheHighlightedHitIsShownHoweverTheKeysMovedIt) {
+    constexpr int bulk = 1000;
+    d.feds.execute("INSERT INTO GEN (dbtype, callsign, licenseid, name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                   "SELECT i + 1 FROM n WHERE i < " + std::to_string(bulk) +
+                   ") SELECT 'EN', printf('WB%06d', i), 'B' || i, 'BULK, MEMBER ' || i FROM n;");
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    struct Case {
+        int click;  // row clicked first, the first is 1; 0: none
+        std::vector<Key> keys;
+        const char* call;
+    };
+    const Case cases[] = {
+        {1, {{Qt::Key_Down}, {Qt::Key_Down}}, "WB000003"},
+        {3, {{Qt::Key_Up}}, "WB000002"},
+        {0, {{Qt::Key_End, Qt::ControlModifier}}, "WB001000"},
+        {0, {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Up}}, "WB000999"},
+        {2, {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Home, Qt::ControlModifier}}, "WB000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("click " + std::to_string(c.click) + ", keys " + std::to_string(c.keys.size()));
+        Choose(GMRS);
+        WhenModal([&c](QWidget*) {
+            QTableView* grid = resfrm->rgrid;
+            // A screen reader meets the hits in view, not every hit the list counts.
+            EXPECT_LT(QAccessible::queryAccessibleInterface(grid)->childCount(), 100 * 5);
+            grid->setFocus();
+            if (c.click > 0)
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->model()->index(c.click - 1, 0)).center());
+            for (const Key& k : c.keys) QTest::keyClick(grid, k.key, k.modifiers);
+            QTest::mouseClick(resfrm->closebtn, Qt::LeftButton);
+        });
+        Search("bulk");
+        ASSERT_TRUE(ModalActionsDone());
+        EXPECT_EQ(Text(myhttp->calllbl), c.call);
+    }
 }
 
 // Enter searches wherever the focus is, except that a focused button takes it: Search searches
