@@ -18,6 +18,13 @@ Tnetselfrm::Tnetselfrm() : Form("Net Selector", 970, 713) {
     closebtn = plat::NewButton("Close", plat::Picture::Cross, {760, 656, 160, 36}, this);
     plat::OnClick(selbtn, [this] { selbtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
+    setCancelButton(closebtn);
+    // Return in the list chooses the highlighted net.
+    DBGrid1->OnKeyPress = [this](int& key) {
+        if (key != 13) return;
+        key = 0;
+        selbtnClick();
+    };
 }
 
 // A close by the frame leaves -1, which New Session takes as no choice.

@@ -12,4 +12,8 @@ int KeyChar(const QKeyEvent* e);
 // Whether the event is a press of Enter, on the main keyboard or the keypad.
 bool IsEnterPress(const QEvent* e);
 
+// Ctrl+Tab (1) and Ctrl+Shift+Tab (-1) leave a grid whose Tab moves between its cells; 0 for any
+// other event.
+int LeaveGridPress(const QEvent* e);
+
 }  // namespace plat
