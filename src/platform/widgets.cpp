@@ -58,6 +58,7 @@ void SetTabOrder(std::initializer_list<QWidget*> controls) {
 
 void MenuBarOnF10(QMenuBar* bar) {
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+    f10->setAutoRepeat(false);  // a held F10 would open and close the menu bar in turn
     QObject::connect(f10, &QShortcut::activated, bar, [bar] {
         // The menu bar watches its window for Alt alone, pressed and released.
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {

@@ -240,6 +240,12 @@ TEST_F(KeyboardReach, NetSelectorAndOrganizationAnswerEscapeAndReturnFromTheirCo
             netselfrm->DBGrid1->setFocus();
             Key(Qt::Key_Home);
             Key(Qt::Key_Down);
+            if (c.result == 1) {
+                // The repeats of an Enter held down since New Session choose nothing.
+                for (int i = 0; i < 3; ++i)
+                    QTest::simulateEvent(netselfrm->windowHandle(), true, c.key, c.modifiers, "\r", true);
+                EXPECT_TRUE(netselfrm->showing());
+            }
             Key(c.key, c.modifiers);
             EXPECT_FALSE(netselfrm->showing());
         });
