@@ -38,6 +38,8 @@ Taddpeepfrm::Taddpeepfrm() : TMemberWindow("Add People", 621, 371) {
     srvbox->setItemIndex(0);
 
     addbtn = plat::NewButton("Add Another", plat::Picture::Plus, {savebtn->x() - 175, ButtonTop, 160, 40}, this);
+    plat::SetTabOrder({calltxt, srchbtn, nametxt, loctxt, phonetxt, handletxt, membox, arrlbox, srvbox, addbtn, savebtn,
+                       closebtn});
 
     calltxt->installEventFilter(this);
     plat::OnClick(srchbtn, [this] { srchbtnClick(); });

@@ -36,6 +36,7 @@ Tcfgfrm::Tcfgfrm() : Form("Organization", 885, 585) {
     closebtn = plat::NewButton("Close", plat::Picture::Cross, {680, 520, 160, 36}, this);
     plat::OnClick(savebtn, [this] { savebtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
+    setCancelButton(closebtn);
 }
 
 QLineEdit* Tcfgfrm::addEdit(const char* label, int row) {

@@ -131,6 +131,7 @@ void Tmainfrm::buildMenus() {
     helpitem = mainmnu->addMenu("Help");
     helpmnu = helpitem->addAction("Help");
     aboutmnu = helpitem->addAction("About");
+    plat::MenuBarOnF10(mainmnu);
 
     chkmnu = new QMenu(this);
     MenuItem3 = chkmnu->addAction("Quick Add");
@@ -322,6 +323,11 @@ void Tmainfrm::CreateDataControls() {
     membergrid->OnKeyPress = [this](int& key) { plat::Guard([&] { membergridKeyPress(key); }); };
     PopupOn(membergrid, peepsmnu);
     membergrid->show();
+
+    // The edits are made after the buttons; Tab still goes top to bottom, left to right.
+    plat::SetTabOrder({pages->tabBar(), datetxt, timetxt, netnametxt, findbtn, controltxt, newbtn, savebtn, endbtn,
+                       srcbox, chkgrid, prnbox, printbtn, fccbtn, closebtn});
+    plat::SetTabOrder({membergrid, backbtn});
 }
 
 void Tmainfrm::FormCreate() {

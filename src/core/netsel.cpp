@@ -1,7 +1,10 @@
 #include "core/netsel.h"
 
+#include <QKeyEvent>
+
 #include "base/globals.h"
 #include "core/data.h"
+#include "platform/keys.h"
 #include "platform/widgets.h"
 
 std::string selnetname;
@@ -18,6 +21,16 @@ Tnetselfrm::Tnetselfrm() : Form("Net Selector", 970, 713) {
     closebtn = plat::NewButton("Close", plat::Picture::Cross, {760, 656, 160, 36}, this);
     plat::OnClick(selbtn, [this] { selbtnClick(); });
     plat::OnClick(closebtn, [this] { closebtnClick(); });
+    setCancelButton(closebtn);
+    DBGrid1->installEventFilter(this);
+}
+
+// Return in the list chooses the highlighted net; a Return held down since before the window
+// opened chooses nothing.
+bool Tnetselfrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != DBGrid1 || !plat::IsEnterPress(event)) return Form::eventFilter(watched, event);
+    if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) plat::Guard([this] { selbtnClick(); });
+    return true;
 }
 
 // A close by the frame leaves -1, which New Session takes as no choice.

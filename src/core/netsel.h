@@ -21,6 +21,9 @@ public:
     void FormShow() override;
     void selbtnClick();
     void closebtnClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern Tnetselfrm* netselfrm;

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -36,10 +37,15 @@ public:
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override {
-        if (!plat::IsEnterPress(event)) return QStyledItemDelegate::eventFilter(editor, event);
+        const int leave = plat::LeaveGridPress(event);
+        if (!plat::IsEnterPress(event) && leave == 0) return QStyledItemDelegate::eventFilter(editor, event);
         auto* widget = static_cast<QWidget*>(editor);
         emit commitData(widget);
         emit closeEditor(widget, QAbstractItemDelegate::NoHint);
+        if (leave != 0) {
+            form_->LeaveGrid(leave > 0);
+            return true;
+        }
         char key = 13;
         plat::Guard([&] { form_->addgridKeyPress(key); });
         return true;
@@ -49,12 +55,26 @@ private:
     Tquickfrm* form_;
 };
 
+// Moving to the Member cell scrolls no further than needed to show its tick, so that the line's
+// call sign stays in view beside it.
+class AddGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        QTableWidget::scrollTo(index, hint);
+        constexpr int TickRoom = 30;
+        if (index.isValid() && horizontalHeader()->sectionPosition(index.column()) + TickRoom <= viewport()->width())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    }
+};
+
 }  // namespace
 
 Tquickfrm::Tquickfrm() : Form("Quick Add Users", 1050, 422) {
     auto* group = new QGroupBox("Quick Add", this);
     group->setGeometry(10, 10, 1030, 330);
-    addgrid = new QTableWidget(0, 4, group);
+    addgrid = new AddGrid(0, 4, group);
     addgrid->setHorizontalHeaderLabels({"Callsign", "Name", "Location", "Member"});
     const int widths[] = {200, 300, 450, 100};
     for (int c = 0; c < 4; ++c) addgrid->setColumnWidth(c, widths[c]);
@@ -67,6 +87,7 @@ Tquickfrm::Tquickfrm() : Form("Quick Add Users", 1050, 422) {
     Label1->move(20, 362);
     addbtn = plat::NewButton("Add All", plat::Picture::Check, {700, 352, 160, 40}, this);
     Closebtn = plat::NewButton("Close", plat::Picture::Cross, {875, 352, 160, 40}, this);
+    setCancelButton(Closebtn);
 
     addgrid->installEventFilter(this);
     plat::Connect(addgrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -77,6 +98,10 @@ Tquickfrm::Tquickfrm() : Form("Quick Add Users", 1050, 422) {
 
 bool Tquickfrm::eventFilter(QObject* watched, QEvent* event) {
     if (watched != addgrid || event->type() != QEvent::KeyPress) return Form::eventFilter(watched, event);
+    if (const int leave = plat::LeaveGridPress(event)) {
+        LeaveGrid(leave > 0);
+        return true;
+    }
     if (plat::IsEnterPress(event)) {
         char key = 13;
         plat::Guard([&] { addgridKeyPress(key); });
@@ -140,3 +165,8 @@ void Tquickfrm::StoreCheckIn(int row) {
 }
 
 void Tquickfrm::ClosebtnClick() { Close(); }
+
+void Tquickfrm::LeaveGrid(bool forward) {
+    addgrid->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    focusNextPrevChild(forward);
+}

@@ -17,6 +17,8 @@ public:
     void addgridKeyPress(char& Key);
     void addbtnClick();
     void ClosebtnClick();
+    // Ctrl+Tab and Ctrl+Shift+Tab: the focus goes on past the grid, to the next or the previous control.
+    void LeaveGrid(bool forward);
 
     QTableWidget* addgrid;  // call sign, name, location, and a tick box for a member
     QLabel* Label1;

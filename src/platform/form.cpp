@@ -19,6 +19,7 @@ namespace plat {
 namespace {
 std::optional<int> exitCode;
 bool applicationRunning = false;
+Form* mainWindow = nullptr;  // while the program runs
 std::vector<QEventLoop*> modalLoops;
 }  // namespace
 
@@ -40,11 +41,12 @@ void Form::centreOnScreen() {
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
-// The window manager keeps a modal window above the window it was opened from.
-void Form::keepAboveOpener() {
-    QWidget* opener = QApplication::activeWindow();
-    winId();
-    windowHandle()->setTransientParent(opener && opener != this ? opener->windowHandle() : nullptr);
+// The window manager keeps a window above its owner; under X11 it learns of the owner only for a dialog.
+void Form::setOwner(QWidget* owner) {
+    if (owner == this) owner = nullptr;
+    if (owner && windowType() != Qt::Dialog) setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    if (owner) winId();
+    if (windowHandle()) windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
 void Form::Show() {
@@ -54,12 +56,10 @@ void Form::Show() {
         return;
     }
     // A window opened while a modal one is up must still take input, which the modality lets
-    // through only to the modal window's own windows.
+    // through only to the modal window's own windows. Any other window is the main window's.
     if (!modal()) {
         QWidget* owner = QApplication::activeModalWidget();
-        if (owner) winId();
-        if (windowHandle())
-            windowHandle()->setTransientParent(owner && owner != this ? owner->windowHandle() : nullptr);
+        setOwner(owner ? owner : mainWindow);
     }
     centreOnScreen();
     show();
@@ -70,8 +70,8 @@ int Form::ShowModal() {
     if (isVisible()) throw Error("Cannot make a visible window modal");
     if (exitCode) return mrCancel;
     modalResult_ = mrNone;
+    setOwner(QApplication::activeWindow());
     setWindowModality(Qt::ApplicationModal);
-    keepAboveOpener();
     QEventLoop loop;
     loop_ = &loop;
     modalLoops.push_back(&loop);
@@ -82,7 +82,7 @@ int Form::ShowModal() {
     loop_ = nullptr;
     hide();  // still showing only when ExitProgram ended the loop
     setWindowModality(Qt::NonModal);
-    windowHandle()->setTransientParent(nullptr);
+    setOwner(nullptr);
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     return modalResult_;
 }
@@ -115,7 +115,7 @@ void Form::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    if (mainForm_ && applicationRunning) QCoreApplication::exit(exitCode.value_or(0));
+    if (this == mainWindow && applicationRunning) QCoreApplication::exit(exitCode.value_or(0));
 }
 
 // Escape reaches the window when the focused control has no use for it.
@@ -133,12 +133,12 @@ bool Form::event(QEvent* event) {
 int RunApplication(Form& mainForm) {
     if (exitCode) return *exitCode;
     QApplication::setQuitOnLastWindowClosed(false);
-    mainForm.mainForm_ = true;
+    mainWindow = &mainForm;
     QTimer::singleShot(0, &mainForm, [&mainForm] { mainForm.Show(); });
     applicationRunning = true;
     const int rc = QApplication::exec();
     applicationRunning = false;
-    mainForm.mainForm_ = false;
+    mainWindow = nullptr;
     return exitCode.value_or(rc);
 }
 

@@ -79,15 +79,14 @@ protected:
 private:
     template <class T, class... Args>
     friend std::unique_ptr<T> Create(Args&&... args);
-    friend int RunApplication(Form& mainForm);
 
     void centreOnScreen();
-    void keepAboveOpener();
+    // The window stays above its owner (none: it stands alone).
+    void setOwner(QWidget* owner);
 
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;
     QAbstractButton* cancelButton_ = nullptr;
-    bool mainForm_ = false;
 };
 
 template <class T, class... Args>
@@ -101,6 +100,7 @@ std::unique_ptr<T> Create(Args&&... args) {
 
 // Runs the program's event loop with `mainForm` as the main window, shown once the loop runs.
 // Closing the main window ends the program with exit code 0; ExitProgram ends it with its code.
+// Every other window shown without a modal one up stays above the main window meanwhile.
 int RunApplication(Form& mainForm);
 
 // Ends the program with `code`: every open modal loop returns at once, later ShowModal calls return

@@ -94,4 +94,14 @@ void WatchHeldKeys() {
 
 bool IsRepeatedPress(const QKeyEvent* e) { return heldKeys ? heldKeys->repeated(e) : e->isAutoRepeat(); }
 
+int LeaveGridPress(const QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return 0;
+    const auto* key = static_cast<const QKeyEvent*>(e);
+    if (!(key->modifiers() & Qt::ControlModifier)) return 0;
+    // Shift+Tab arrives as Backtab from most keyboards.
+    if (key->key() == Qt::Key_Backtab) return -1;
+    if (key->key() == Qt::Key_Tab) return key->modifiers() & Qt::ShiftModifier ? -1 : 1;
+    return 0;
+}
+
 }  // namespace plat

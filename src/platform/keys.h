@@ -19,4 +19,8 @@ void WatchHeldKeys();
 // only when the key comes up.
 bool IsRepeatedPress(const QKeyEvent* e);
 
+// Ctrl+Tab (1) and Ctrl+Shift+Tab (-1) leave a grid whose Tab moves between its cells; 0 for any
+// other event.
+int LeaveGridPress(const QEvent* e);
+
 }  // namespace plat

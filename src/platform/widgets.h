@@ -2,12 +2,14 @@
 // The controls the windows place by hand, made the same way everywhere.
 #include <QPoint>
 #include <QRect>
+#include <initializer_list>
 #include <string>
 
 #include "platform/styledbutton.h"
 
 class QCheckBox;
 class QLabel;
+class QMenuBar;
 class QWidget;
 
 namespace plat {
@@ -23,5 +25,12 @@ QLabel* NewLabel(const std::string& caption, const QRect& geometry, QWidget* par
 QCheckBox* NewCheckBox(const std::string& caption, bool checked, const QRect& geometry, QWidget* parent);
 
 StyledButton* NewButton(const std::string& caption, Picture picture, const QRect& geometry, QWidget* parent);
+
+// Tab visits the controls in this order.
+void SetTabOrder(std::initializer_list<QWidget*> controls);
+
+// F10 in the menu bar's window does what pressing and releasing Alt does: the menu bar takes the
+// keyboard with its first menu highlighted, or gives it back.
+void MenuBarOnF10(QMenuBar* bar);
 
 }  // namespace plat

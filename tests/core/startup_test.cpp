@@ -722,3 +722,39 @@ TEST_F(StartupProcess, AFolderThatCannotBeLockedIsSaidAtStart) {
     EXPECT_EQ(ShownAfterErrors("Corvane v2.0.3"), 1);
     EXPECT_EQ(program.state(), QProcess::Running);
 }
+
+// Under a window manager, the windows opened from the main window stay above it when the operator goes
+// back to the main window, as owned windows do; each is opened from the keyboard.
+TEST_F(StartupProcess, WindowsOpenedFromTheMainWindowStayAboveItWhenItIsActivated) {
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
+        GTEST_SKIP() << "openbox or xprop missing";
+    QProcess wm;
+    wm.setProcessEnvironment(env);
+    wm.start("openbox", {});
+    ASSERT_TRUE(wm.waitForStarted());
+    ASSERT_TRUE(Xdo("until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q \"window id\"; do sleep 0.1; done"));
+    WriteCompleteConfig(folders);
+    const QString main = "Corvane v2.0.3";
+    Launch();
+    ASSERT_TRUE(Shown(main));
+    const auto activateMain = [&] { return Xdo(FindWindow(main) + " | xargs xdotool windowactivate --sync"); };
+    // Waits until the window with this title lies above the main window in the window manager's stacking.
+    const auto above = [&](const QString& title) {
+        const auto id = [](const QString& t) { return "$(printf 0x%x $(" + FindWindow(t) + "))"; };
+        return Xdo("m=" + id(main) + "; w=" + id(title) +
+                   "; until xprop -root _NET_CLIENT_LIST_STACKING | tr -d , | tr \" \" \"\\n\" | grep -x -e $m -e $w | "
+                   "tail -1 | grep -qx $w; do sleep 0.1; done");
+    };
+    const std::pair<const char*, const char*> windows[] = {{"Net Maintenance", "F10 Right Down Down Return"},
+                                                           {"Net History", "F10 Down Return"}};
+    for (const auto& [title, keys] : windows) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(activateMain());
+        ASSERT_TRUE(Xdo(QString("xdotool key ") + keys));
+        ASSERT_TRUE(Shown(title));
+    }
+    ASSERT_TRUE(activateMain());
+    for (const auto& w : windows) EXPECT_TRUE(above(w.first)) << w.first << " lies below the main window";
+    wm.terminate();
+    wm.waitForFinished();
+}
