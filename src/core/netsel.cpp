@@ -29,7 +29,7 @@ Tnetselfrm::Tnetselfrm() : Form("Net Selector", 970, 713) {
 // opened chooses nothing.
 bool Tnetselfrm::eventFilter(QObject* watched, QEvent* event) {
     if (watched != DBGrid1 || !plat::IsEnterPress(event)) return Form::eventFilter(watched, event);
-    if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) plat::Guard([this] { selbtnClick(); });
+    if (!plat::IsRepeatedPress(static_cast<QKeyEvent*>(event))) plat::Guard([this] { selbtnClick(); });
     return true;
 }
 

@@ -385,6 +385,7 @@ TEST_F(Keyboard, NetSelectorAndOrganizationAnswerEscapeAndReturnFromTheirControl
                 // The repeats of an Enter held down since New Session choose nothing.
                 for (int i = 0; i < 3; ++i)
                     QTest::simulateEvent(netselfrm->windowHandle(), true, c.key.key, c.key.modifiers, "\r", true);
+                QTest::simulateEvent(netselfrm->windowHandle(), false, c.key.key, c.key.modifiers, "\r", false);
                 EXPECT_TRUE(netselfrm->showing());
             }
             Press(netselfrm, c.key);
