@@ -138,7 +138,7 @@ bool Tmyhttp::SearchByName() {
     const std::string name = UpperNonEmpty(fromQ(calltxt->text()));
     const int hits = OpenNameSearch(name);
     if (hits == 0) return false;
-    std::string hitId = licstore.lookup->fieldByName(NameHitId).asString();  // the first hit
+    std::string hitId = resfrm->hitId(1).value_or("");  // the first hit
     if (hits > 1) {
         resfrm->ShowModal();
         // A hit gone from the table since the count leaves the first one.
@@ -174,8 +174,7 @@ int Tmyhttp::OpenNameSearch(const std::string& name) {
     q.close();
     q.sql = NameSearchSql(std::string("rowid as ") + NameHitId + ", *");
     q.params = {name};
-    q.open();
-    return q.recordCount();
+    return resfrm->ListHits();
 }
 
 void Tmyhttp::CloseNameSearch() {

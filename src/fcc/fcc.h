@@ -40,7 +40,8 @@ public:
     // by call sign; fills the value labels with the licensee or empties the window.
     void SearchLicense();
 
-    // The name search's query on the current service's table, opened; answers its hit count.
+    // The name search's query on the current service's table, its hits listed in the hit list;
+    // answers their count.
     int OpenNameSearch(const std::string& name);
     // Closes the name search's query and empties its text.
     void CloseNameSearch();

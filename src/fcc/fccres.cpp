@@ -35,19 +35,32 @@ class HitList : public QAbstractTableModel {
 public:
     static constexpr int Batch = 200;
     static constexpr std::size_t KeptPages = 64;
+    static constexpr std::int64_t Lowest = std::numeric_limits<std::int64_t>::min(),
+                                  Highest = std::numeric_limits<std::int64_t>::max();
 
     explicit HitList(QObject* parent) : QAbstractTableModel(parent) {}
 
-    // Starts over on the query's rows, `total` of them, each listed with the service word `use`.
-    void reset(const plat::Query* query, int total, std::string use) {
+    // Starts over on the query's hits, each listed with the service word `use`, and answers their
+    // count. The first page is read before the rest are counted from its last hit on: each row of the
+    // table is matched once, as by a count alone.
+    int reset(const plat::Query* query, std::string use) {
         beginResetModel();
         query_ = query;
-        total_ = total;
+        total_ = 0;
         use_ = std::move(use);
         pages_.clear();
         bounds_.clear();
         lastRowId_.reset();
+        try {
+            std::vector<Hit> first = select(true, Lowest, Batch, 0);
+            total_ = int(first.size()) == Batch ? Batch + countAfter(first.back()) : int(first.size());
+            keep(0, std::move(first));
+        } catch (...) {
+            endResetModel();
+            throw;
+        }
         endResetModel();
+        return total_;
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : total_; }
@@ -98,10 +111,16 @@ private:
         auto found = pages_.find(page);
         if (found == pages_.end()) {
             if (pages_.size() >= KeptPages) forgetLeastUsed();
-            found = pages_.emplace(page, read(page)).first;
+            found = keep(page, read(page));
         }
         found->second.used = ++uses_;
         return found->second;
+    }
+
+    // Holds a page read, and the row ids it spans for the reads of pages near it.
+    std::map<int, Page>::iterator keep(int page, std::vector<Hit> hits) const {
+        if (!hits.empty()) bounds_[page] = {TextToInt64(hits.front()[4]), TextToInt64(hits.back()[4])};
+        return pages_.insert_or_assign(page, Page{std::move(hits), ++uses_}).first;
     }
 
     void forgetLeastUsed() const {
@@ -112,21 +131,16 @@ private:
 
     // The grid asks while it paints: a failing read is reported once painting is over, and the page
     // stays empty.
-    Page read(int page) const {
-        Page result;
+    std::vector<Hit> read(int page) const {
         try {
-            result.hits = readRows(page);
+            return readRows(page);
         } catch (const std::exception& e) {
             QTimer::singleShot(0, [message = std::string(e.what())] { plat::ReportError(message); });
         }
-        if (!result.hits.empty())
-            bounds_[page] = {TextToInt64(result.hits.front()[4]), TextToInt64(result.hits.back()[4])};
-        return result;
+        return {};
     }
 
     std::vector<Hit> readRows(int page) const {
-        constexpr std::int64_t Lowest = std::numeric_limits<std::int64_t>::min(),
-                               Highest = std::numeric_limits<std::int64_t>::max();
         const int first = page * Batch, end = std::min(total_, first + Batch);
         // The nearest page read on either side, or the ends of the hits.
         int before = -1, after = total_;
@@ -144,12 +158,16 @@ private:
         const bool onward = after < total_ || bounds_.empty()
                                 ? skip <= after - end
                                 : OnwardBeforeEnd(skip, before < 0 ? 0 : beforeId, end - before - 1);
+        return onward ? select(true, beforeId, end - first, skip) : select(false, afterId, end - first, after - end);
+    }
+
+    // `count` hits after (`onward`) or before the row `fromId`, past the `skip` nearest to it, in row order.
+    std::vector<Hit> select(bool onward, std::int64_t fromId, int count, int skip) const {
         plat::Query q(*licstore.connection, "hitpage");
         q.sql = "select * from (" + query_->sql + ") where " + NameHitId + (onward ? " > ?" : " < ?") + " order by " +
                 NameHitId + (onward ? "" : " desc") + " limit ? offset ?";
         q.params = query_->params;
-        q.params.insert(q.params.end(), {onward ? beforeId : afterId, std::int64_t(end - first),
-                                         std::int64_t(onward ? skip : after - end)});
+        q.params.insert(q.params.end(), {fromId, std::int64_t(count), std::int64_t(skip)});
         const char* const columns[] = {"name", "frn", "callsign", "licenseid", NameHitId};
         std::vector<Hit> hits;
         for (q.open(); !q.eof(); q.next()) {
@@ -158,6 +176,15 @@ private:
         }
         if (!onward) std::reverse(hits.begin(), hits.end());
         return hits;
+    }
+
+    int countAfter(const Hit& hit) const {
+        plat::Query q(*licstore.connection, "hitcount");
+        q.sql = "select count(*) from (" + query_->sql + ") where " + NameHitId + " > ?";
+        q.params = query_->params;
+        q.params.emplace_back(TextToInt64(hit[4]));
+        q.open();
+        return int(TextToInt64(q.fields().front()->asString()));
     }
 
     // Whether reading on past `skip` hits from the row `fromId` costs fewer rows than reading back
@@ -216,11 +243,10 @@ Tresfrm::Tresfrm() : Form("Multi Result", 700, 500) {
     plat::OnClick(closebtn, [this] { closebtnClick(); });
 }
 
-void Tresfrm::FormShow() {
-    plat::Query& q = *licstore.lookup;
-    rescount = q.recordCount();
+int Tresfrm::ListHits() {
+    rescount = hits_->reset(licstore.lookup, ServiceWord());
     recnum->setText(plat::toQ(IntToText(rescount) + " records"));
-    hits_->reset(&q, rescount, ServiceWord());
+    return rescount;
 }
 
 // A click highlights its row, as do the arrow and page keys: the highlighted hit is the chosen one.

@@ -27,8 +27,8 @@ public:
     QLabel* recnum;
     int rescount = 0;  // hits of the name search's query
 
-    // Lists the hits of the open name search, starting with its first ones.
-    void FormShow() override;
+    // Lists the hits of the name search's query, to be shown, and answers their count.
+    int ListHits();
     void rgridClick(const QModelIndex& cell);
     void closebtnClick();
 

@@ -74,6 +74,16 @@ DbParams withOffset(sqlite3_stmt* query, DbParams params, int index) {
     return params;
 }
 
+// Code of the windowing library leaves the upper halves of the AVX registers in use, and until they
+// are cleared every SSE instruction of SQLite's text matching pays for the switch: a name search
+// through every licensee takes a third longer.
+void ClearVectorUpperHalves() {
+#if defined(__x86_64__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
 }  // namespace
 
 void Query::doOpen() {
@@ -102,6 +112,7 @@ void Query::doOpen() {
     }
     d_->count.reset();
     d_->peekAt.reset();
+    ClearVectorUpperHalves();
     try {
         doFirst();
     } catch (...) {

@@ -396,6 +396,24 @@ TEST_F(LookupTest, TheLastHitIsShownAlsoWhenTheListHasNotReadIt) {
     }
 }
 
+// The first page of hits is read before the rest are counted: a page just full, or one hit over,
+// counts and lists every hit once.
+TEST_F(LookupTest, HitsAroundOnePageAreCountedAndListedOnce) {
+    const std::pair<int, std::string> cases[] = {{199, "SHORT"}, {200, "FULL"}, {201, "OVER"}, {401, "PAGES"}};
+    for (const auto& [count, name] : cases) {
+        SCOPED_TRACE(name);
+        d.feds.execute("INSERT INTO GEN (dbtype, callsign, name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                       "SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") SELECT 'EN', printf('" + name +
+                       "%05d', i), '" + name + ", MEMBER ' || i FROM n;");
+        const auto rows = NameSearch(name + ",", GMRS, std::size_t(count));
+        EXPECT_EQ(Text(resfrm->recnum), std::to_string(count) + " records");
+        ASSERT_EQ(rows.size(), std::size_t(count));
+        EXPECT_EQ(rows.front()[0], name + ", MEMBER 1");
+        EXPECT_EQ(rows.back()[0], name + ", MEMBER " + std::to_string(count));
+        EXPECT_EQ(Text(myhttp->calllbl), rows.back()[2]);
+    }
+}
+
 TEST_F(LookupTest, ManyHitsAreReadAsTheyAreScrolledToAndAllCanBeListed) {
     constexpr int bulk = 70000;
     d.feds.execute("INSERT INTO GEN (dbtype, callsign, licenseid, name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
