@@ -250,6 +250,9 @@ protected:
         env.insert("LOCALAPPDATA", QString::fromStdString(folders.root.str()));
         env.insert("DISPLAY", ":" + QString::fromLatin1(xvfb.readLine()).trimmed());
         env.insert("QT_QPA_PLATFORM", "xcb");
+        // A program started before the server takes clients fails at once, so wait until one connects.
+        ASSERT_TRUE(Xdo("until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1; done"))
+            << "the virtual display takes no clients";
     }
 
     void TearDown() override {
